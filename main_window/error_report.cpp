@@ -1,0 +1,38 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#include "error_report.h"
+
+#include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+namespace zelvane {
+
+void showErrorReport(QWidget *parent, const QString &text)
+{
+    QMessageBox box(parent);
+    // A dialog frame: title and close box, no minimise or maximise.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                       | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                       | Qt::WindowStaysOnTopHint);
+    box.setObjectName(QStringLiteral("ErrorReport"));
+    box.setWindowTitle(QStringLiteral("ERROR"));
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    // A plain OK, without the style's check-mark picture on it.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
+    // openbox drops the stay-on-top state that Qt sets before a transient
+    // dialog is mapped, but honours it when asked once the box is shown.
+    QTimer::singleShot(0, &box, [&box] {
+        if (QWindow *window = box.windowHandle())
+            window->setFlags(window->flags() | Qt::WindowStaysOnTopHint);
+    });
+    box.exec();
+}
+
+} // namespace zelvane

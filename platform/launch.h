@@ -1,0 +1,58 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelvane {
+
+// The encoder's name, searched for on the platform's program path.
+inline constexpr std::string_view encoderProgram = "TAVIK.EXE";
+
+// A failed start: the system's error number and its description.
+struct LaunchFailure
+{
+    int number = 0;
+    std::string description;
+
+    bool operator==(const LaunchFailure &) const = default;
+};
+
+// "TAVIK.EXE " followed by the typed text, unchanged.
+std::string encoderCommandLine(std::string_view typedText);
+
+// Splits a command line into words at runs of blanks (spaces and tabs), with no
+// quote or backslash processing: this platform starts programs from a list of
+// arguments, and the text is to reach the encoder as typed.
+std::vector<std::string> splitCommandLine(std::string_view commandLine);
+
+// "Error: <number> Description: <description>".
+std::string errorReportText(const LaunchFailure &failure);
+
+// Starts a program from a command line as a process of its own, not through a
+// shell, and does not wait for it.
+class Launcher
+{
+public:
+    virtual ~Launcher() = default;
+
+    // Returns nothing on success, or why the program could not be started.
+    virtual std::optional<LaunchFailure> start(std::string_view commandLine) = 0;
+};
+
+// Builds the command line from the typed text and starts it. Any failure on the
+// way, including running out of memory, comes back as a LaunchFailure.
+std::optional<LaunchFailure> startEncoder(Launcher &launcher, std::string_view typedText);
+
+// The platform's launcher.
+std::unique_ptr<Launcher> makeSystemLauncher();
+
+// The platform's standard English text for an error number, whatever the
+// user's locale.
+std::string systemErrorDescription(int number);
+
+} // namespace zelvane

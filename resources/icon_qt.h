@@ -1,0 +1,24 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QtGlobal>
+
+class QIcon;
+class QImage;
+class QPixmap;
+
+namespace zelvane {
+
+// The program icon scaled by a whole factor with no smoothing: each source pixel
+// becomes a scale x scale block, so the pixel art stays sharp.
+QImage programIconImage(int scale = 1);
+
+// A pixmap for a logical 32x32 area on a screen with this device pixel ratio,
+// scaled by a whole factor and painted 1:1 in device pixels.
+QPixmap programIconPixmap(qreal devicePixelRatio);
+
+// The window icon, with the 1x and 2x images so that no one has to scale it.
+QIcon programWindowIcon();
+
+} // namespace zelvane
