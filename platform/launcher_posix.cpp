@@ -62,9 +62,12 @@ public:
 
         // A clean start: a session and process group of its own (it outlives
         // us and our terminal's hangup), no blocked signals, no ignored ones.
+        // sigfillset leaves out the two signals glibc keeps for its threads, and
+        // posix_spawn would then start the encoder with both ignored: set every
+        // bit instead.
         sigset_t none, all;
         sigemptyset(&none);
-        sigfillset(&all);
+        std::memset(&all, 0xff, sizeof all);
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &all);
         posix_spawnattr_setflags(&attributes,

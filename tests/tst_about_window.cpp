@@ -1,0 +1,181 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+//
+// The About window as opened from the main window: content, layout, placement,
+// modality, the ways to close it, and that nothing of it is kept.
+
+#include "about_window.h"
+#include "icon_qt.h"
+#include "main_window.h"
+#include "test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+using namespace zelvane;
+using zelvane::test::FakeLauncher;
+using zelvane::test::ModalWatch;
+
+class TestAboutWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void content();
+    void centredEachTime();
+    void closes_data();
+    void closes();
+    void mainWindowBlockedWhileOpen();
+
+private:
+    // Presses About and runs `inspect` on the About window while it is open;
+    // returns once the press has returned.
+    void openAbout(const std::function<void(FrmAbout *)> &inspect);
+
+    FakeLauncher launcher_;
+    std::unique_ptr<MAIN> main_;
+};
+
+void TestAboutWindow::init()
+{
+    main_ = std::make_unique<MAIN>(launcher_);
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+}
+
+void TestAboutWindow::cleanup()
+{
+    main_.reset();
+}
+
+void TestAboutWindow::openAbout(const std::function<void(FrmAbout *)> &inspect)
+{
+    bool seen = false;
+    ModalWatch watch([&](QWidget *modal) {
+        auto *about = qobject_cast<FrmAbout *>(modal);
+        QVERIFY(about);
+        seen = true;
+        inspect(about);
+        if (about->isVisible())
+            about->close();
+    });
+    main_->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+    // The press returns only once the window has closed, and it is gone.
+    QVERIFY(seen);
+    QCOMPARE(main_->findChildren<FrmAbout *>().size(), 0);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestAboutWindow::content()
+{
+    openAbout([](FrmAbout *about) {
+        QCOMPARE(about->objectName(), QStringLiteral("FrmAbout"));
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Zelvane "));
+        QCOMPARE(about->size(), QSize(274, 63));
+        QCOMPARE(about->minimumSize(), about->maximumSize());
+        const Qt::WindowFlags flags = about->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::WindowSystemMenuHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(about->isModal());
+        QVERIFY(!about->testAttribute(Qt::WA_SetFont));
+
+        auto *picture = about->findChild<QLabel *>(QStringLiteral("Picture1"));
+        QVERIFY(picture);
+        QCOMPARE(picture->geometry(), QRect(8, 8, 32, 32));
+        QCOMPARE(picture->frameShape(), QFrame::NoFrame);
+        const QPixmap pixmap = picture->pixmap();
+        QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_ARGB32),
+                 programIconImage(1).convertToFormat(QImage::Format_ARGB32));
+
+        const struct { const char *name; const char *text; int top; } labels[] = {
+            {"Label1", "Zelvane - Version 1.2", 8},
+            {"Label3", "Author: The Zelvane team", 24},
+            {"Label4", "\u00A9 2026 The Zelvane developers", 40},
+        };
+        auto *ok = about->findChild<QPushButton *>(QStringLiteral("CommandOk"));
+        QVERIFY(ok);
+        for (const auto &expected : labels) {
+            auto *label = about->findChild<QLabel *>(QString::fromLatin1(expected.name));
+            QVERIFY2(label, expected.name);
+            QCOMPARE(label->text(), QString::fromUtf8(expected.text));
+            QCOMPARE(label->pos(), QPoint(48, expected.top));
+            // One line, sized to fit, inside the window and clear of the button.
+            QCOMPARE(label->size(), label->sizeHint());
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+            QVERIFY2(label->geometry().right() < about->width() - 4, expected.name);
+            QVERIFY2(!label->geometry().intersects(ok->geometry()), expected.name);
+        }
+
+        QCOMPARE(ok->text(), QStringLiteral("&OK"));
+        QCOMPARE(ok->geometry(), QRect(216, 8, 49, 25));
+        QVERIFY(ok->isDefault());
+        QCOMPARE(QApplication::focusWidget(), ok);
+    });
+}
+
+void TestAboutWindow::centredEachTime()
+{
+    QList<QRect> places;
+    for (int i = 0; i < 3; ++i)
+        openAbout([&places](FrmAbout *about) { places << about->frameGeometry(); });
+
+    const QRect available = main_->screen()->availableGeometry();
+    QCOMPARE(places.size(), 3);
+    QCOMPARE(places[1], places[0]);
+    QCOMPARE(places[2], places[0]);
+    QVERIFY(qAbs(places[0].center().x() - available.center().x()) <= 1);
+    QVERIFY(qAbs(places[0].center().y() - available.center().y()) <= 1);
+}
+
+void TestAboutWindow::closes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("Return") << "Return";
+    QTest::addRow("keypad Enter") << "Enter";
+    QTest::addRow("Alt+O") << "Alt+O";
+    QTest::addRow("OK clicked") << "click";
+    QTest::addRow("close box") << "close";
+}
+
+void TestAboutWindow::closes()
+{
+    QFETCH(QString, how);
+    bool closed = false;
+    openAbout([&](FrmAbout *about) {
+        QWindow *window = about->windowHandle();
+        if (how == QLatin1String("Return"))
+            QTest::keyClick(window, Qt::Key_Return);
+        else if (how == QLatin1String("Enter"))
+            QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+        else if (how == QLatin1String("Alt+O"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+        else if (how == QLatin1String("click"))
+            QTest::mouseClick(about->findChild<QPushButton *>(QStringLiteral("CommandOk")), Qt::LeftButton);
+        else
+            QVERIFY(window->close());
+        QTRY_VERIFY(!about->isVisible());
+        closed = true;
+    });
+    QVERIFY(closed);
+}
+
+void TestAboutWindow::mainWindowBlockedWhileOpen()
+{
+    openAbout([this](FrmAbout *) {
+        auto *ok = main_->findChild<QPushButton *>(QStringLiteral("Command1"));
+        QTest::mouseClick(main_->windowHandle(), Qt::LeftButton, {}, ok->geometry().center());
+        zelvane::test::typeText(main_->windowHandle(), QStringLiteral("typed"));
+        QTest::keyClick(main_->windowHandle(), Qt::Key_Return);
+    });
+    QVERIFY(launcher_.lines.empty());
+    QCOMPARE(main_->findChild<QLineEdit *>(QStringLiteral("FileName"))->text(), QString());
+}
+
+QTEST_MAIN(TestAboutWindow)
+#include "tst_about_window.moc"

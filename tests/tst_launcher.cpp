@@ -1,0 +1,312 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+//
+// The system launcher against the fake encoder on PATH: what the encoder
+// receives, how clean its start is, that none is left a zombie, and the error
+// number and text of each way a start can fail.
+
+#include "launch.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zelvane;
+
+namespace {
+
+// What the fake encoder wrote about its start: "key value" lines.
+struct Record
+{
+    QStringList argv;
+    QMap<QString, QString> values;
+};
+
+Record readRecord(const QString &path)
+{
+    Record record;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return record;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        const QString key = line.left(space < 0 ? line.size() : space);
+        const QString value = space < 0 ? QString() : line.mid(space + 1);
+        if (key == QLatin1String("argv"))
+            record.argv << value;
+        else if (!key.isEmpty())
+            record.values.insert(key, value.trimmed());
+    }
+    return record;
+}
+
+bool waitForFile(const QString &path, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!QFileInfo::exists(path)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Our children as the kernel lists them: pid and state letter.
+QList<QPair<int, QChar>> childProcesses()
+{
+    QList<QPair<int, QChar>> children;
+    const QString self = QString::number(getpid());
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const int pid = entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...": comm may hold blanks, so read after ')'.
+        const QString text = QString::fromLatin1(stat.readAll());
+        const QStringList fields = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (fields.size() > 1 && fields[1] == self)
+            children.append({pid, fields[0].at(0)});
+    }
+    return children;
+}
+
+void writeFile(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    QVERIFY(file.setPermissions(permissions));
+}
+
+} // namespace
+
+class TestLauncher : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void argumentsArriveAsTyped_data();
+    void argumentsArriveAsTyped();
+    void startsCleanFromAnUncleanParent();
+    void shellMetacharactersRunNothing();
+    void leavesNoZombies();
+    void failures_data();
+    void failures();
+    void failureWhileAnEncoderRuns();
+
+private:
+    std::unique_ptr<Launcher> launcher_ = makeSystemLauncher();
+    std::unique_ptr<QTemporaryDir> dir_;
+    QByteArray savedPath_ = qgetenv("PATH");
+    QString recordPath() const { return dir_->filePath(QStringLiteral("record")); }
+};
+
+void TestLauncher::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    qputenv("PATH", QByteArray(ZELVANE_FAKE_BIN) + ':' + savedPath_);
+    qputenv("ZELVANE_FAKE_RECORD", recordPath().toLocal8Bit());
+    qunsetenv("ZELVANE_FAKE_RECORD_DIR");
+    qunsetenv("ZELVANE_FAKE_SLEEP_MS");
+}
+
+void TestLauncher::cleanup()
+{
+    qputenv("PATH", savedPath_);
+    dir_.reset();
+}
+
+void TestLauncher::argumentsArriveAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::addRow("empty") << QString() << QStringList{};
+    QTest::addRow("name") << QStringLiteral("notes.txt") << QStringList{QStringLiteral("notes.txt")};
+    QTest::addRow("blanks split")
+        << QStringLiteral(" my file .txt ") << QStringList{QStringLiteral("my"), QStringLiteral("file"), QStringLiteral(".txt")};
+    QTest::addRow("quotes literal")
+        << QStringLiteral("\"a b\" 'c'") << QStringList{QStringLiteral("\"a"), QStringLiteral("b\""), QStringLiteral("'c'")};
+    QTest::addRow("leading dash") << QStringLiteral("-n") << QStringList{QStringLiteral("-n")};
+    QTest::addRow("non-ASCII") << QStringLiteral("Grüße.txt") << QStringList{QStringLiteral("Grüße.txt")};
+    QTest::addRow("globs not expanded") << QStringLiteral("* ~ $HOME") << QStringList{QStringLiteral("*"), QStringLiteral("~"), QStringLiteral("$HOME")};
+}
+
+void TestLauncher::argumentsArriveAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, arguments);
+
+    QCOMPARE(startEncoder(*launcher_, typed.toStdString()), std::nullopt);
+    QVERIFY(waitForFile(recordPath()));
+    const Record record = readRecord(recordPath());
+    QCOMPARE(record.argv, QStringList{QStringLiteral("TAVIK.EXE")} + arguments);
+}
+
+void TestLauncher::startsCleanFromAnUncleanParent()
+{
+    // Leave what a careless parent could have given us: a descriptor without
+    // close-on-exec, ignored signals and blocked ones.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    QVERIFY(leaked > 2);
+    struct sigaction ignore = {}, hup = {}, pipe = {}, intr = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &hup);
+    sigaction(SIGPIPE, &ignore, &pipe);
+    sigaction(SIGINT, &ignore, &intr);
+    sigset_t block, saved;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    sigaddset(&block, SIGTERM);
+    sigprocmask(SIG_BLOCK, &block, &saved);
+
+    const QString previousDir = QDir::currentPath();
+    QDir::setCurrent(dir_->path());
+    qputenv("ZELVANE_FAKE_PROBE", "inherited");
+
+    const auto failure = startEncoder(*launcher_, "x");
+
+    QDir::setCurrent(previousDir);
+    qunsetenv("ZELVANE_FAKE_PROBE");
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    sigaction(SIGHUP, &hup, nullptr);
+    sigaction(SIGPIPE, &pipe, nullptr);
+    sigaction(SIGINT, &intr, nullptr);
+    ::close(leaked);
+
+    QCOMPARE(failure, std::nullopt);
+    QVERIFY(waitForFile(recordPath()));
+    const Record record = readRecord(recordPath());
+    QCOMPARE(record.values.value(QStringLiteral("fds")), QStringLiteral("0 1 2"));
+    QCOMPARE(record.values.value(QStringLiteral("SigBlk")), QStringLiteral("0000000000000000"));
+    QCOMPARE(record.values.value(QStringLiteral("SigIgn")), QStringLiteral("0000000000000000"));
+    QCOMPARE(record.values.value(QStringLiteral("session_leader")), QStringLiteral("1"));
+    QCOMPARE(record.values.value(QStringLiteral("group_leader")), QStringLiteral("1"));
+    QCOMPARE(record.values.value(QStringLiteral("cwd")), QFileInfo(dir_->path()).canonicalFilePath());
+    QCOMPARE(record.values.value(QStringLiteral("probe")), QStringLiteral("inherited"));
+}
+
+void TestLauncher::shellMetacharactersRunNothing()
+{
+    const QString marker = dir_->filePath(QStringLiteral("pwned"));
+    const QString typed = QStringLiteral("a;touch %1 && touch %1 | touch %1 $(touch %1) `touch %1` >%1").arg(marker);
+    QCOMPARE(startEncoder(*launcher_, typed.toStdString()), std::nullopt);
+    QVERIFY(waitForFile(recordPath()));
+    QCOMPARE(readRecord(recordPath()).argv.size(), 1 + typed.split(QLatin1Char(' ')).size());
+    QVERIFY(!QFileInfo::exists(marker));
+}
+
+void TestLauncher::leavesNoZombies()
+{
+    qunsetenv("ZELVANE_FAKE_RECORD");
+    qputenv("ZELVANE_FAKE_RECORD_DIR", dir_->path().toLocal8Bit());
+    constexpr int launches = 200;
+    for (int i = 0; i < launches; ++i)
+        QCOMPARE(startEncoder(*launcher_, "x"), std::nullopt);
+
+    QDeadlineTimer deadline(20000);
+    while (QDir(dir_->path()).entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("^\\d+$"))).size() < launches
+           && !deadline.hasExpired()) {
+        QThread::msleep(10);
+    }
+    // Every encoder has written its record and is ending: once ended, none may
+    // stay listed as our child.
+    QTRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
+}
+
+void TestLauncher::failures_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+
+    QTest::addRow("not found") << QStringLiteral("missing") << ENOENT << QStringLiteral("No such file or directory");
+    QTest::addRow("not executable") << QStringLiteral("not-executable") << EACCES << QStringLiteral("Permission denied");
+    QTest::addRow("a folder") << QStringLiteral("folder") << EACCES << QStringLiteral("Permission denied");
+    QTest::addRow("no valid format") << QStringLiteral("bad-format") << ENOEXEC << QStringLiteral("Exec format error");
+    QTest::addRow("argument too long") << QStringLiteral("huge") << E2BIG << QStringLiteral("Argument list too long");
+    QTest::addRow("NUL in the text") << QStringLiteral("nul") << EINVAL << QStringLiteral("Invalid argument");
+}
+
+void TestLauncher::failures()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, number);
+    QFETCH(QString, description);
+
+    const QString bin = dir_->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString encoder = bin + QStringLiteral("/TAVIK.EXE");
+    const QString marker = dir_->filePath(QStringLiteral("ran-through-a-shell"));
+    std::string typed = "file.txt";
+
+    if (kind == QLatin1String("missing")) {
+        qputenv("PATH", bin.toLocal8Bit() + ":/nonexistent");
+    } else if (kind == QLatin1String("not-executable")) {
+        qputenv("PATH", bin.toLocal8Bit());
+        QFile::copy(QStringLiteral(ZELVANE_FAKE_BIN "/TAVIK.EXE"), encoder);
+        QVERIFY(QFile::setPermissions(encoder, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    } else if (kind == QLatin1String("folder")) {
+        qputenv("PATH", bin.toLocal8Bit());
+        QVERIFY(QDir().mkpath(encoder));
+    } else if (kind == QLatin1String("bad-format")) {
+        // A shell would run this; the launcher must not hand it to one.
+        qputenv("PATH", bin.toLocal8Bit());
+        writeFile(encoder, "touch " + marker.toLocal8Bit() + "\n",
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    } else if (kind == QLatin1String("huge")) {
+        typed = std::string(300 * 1024, 'a');
+    } else if (kind == QLatin1String("nul")) {
+        typed = std::string("a\0b", 3);
+    }
+
+    // Root may run and read anything, but not execute a file without an x bit.
+    const auto failure = startEncoder(*launcher_, typed);
+    QVERIFY(failure.has_value());
+    QCOMPARE(failure->number, number);
+    QCOMPARE(QString::fromStdString(failure->description), description);
+    QCOMPARE(QString::fromStdString(errorReportText(*failure)),
+             QStringLiteral("Error: %1 Description: %2").arg(number).arg(description));
+    QThread::msleep(50);
+    QVERIFY(!QFileInfo::exists(marker));
+    QVERIFY(!QFileInfo::exists(recordPath()));
+}
+
+void TestLauncher::failureWhileAnEncoderRuns()
+{
+    // The kernel reaps our children; a failed start must still return at once
+    // while an earlier encoder is running.
+    qputenv("ZELVANE_FAKE_SLEEP_MS", "30000");
+    QCOMPARE(startEncoder(*launcher_, "x"), std::nullopt);
+    QVERIFY(waitForFile(recordPath()));
+    const int runningPid = readRecord(recordPath()).values.value(QStringLiteral("pid")).toInt();
+    QVERIFY(runningPid > 0);
+
+    qputenv("PATH", "/nonexistent");
+    QElapsedTimer timer;
+    timer.start();
+    const auto failure = startEncoder(*launcher_, "x");
+    const qint64 elapsed = timer.elapsed();
+    ::kill(runningPid, SIGKILL);
+
+    QVERIFY(failure.has_value());
+    QCOMPARE(failure->number, ENOENT);
+    QVERIFY2(elapsed < 10000, "a failed start waited for an earlier encoder");
+    QTRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
+}
+
+QTEST_GUILESS_MAIN(TestLauncher)
+#include "tst_launcher.moc"

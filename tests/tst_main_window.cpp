@@ -1,0 +1,275 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+//
+// The main window: its controls, keys and focus, the launch it asks for, and
+// the ERROR box. Exit ends the process, so it is tested on a real window
+// system by the x11 test instead.
+
+#include "main_window.h"
+#include "test_support.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace zelvane;
+using zelvane::test::FakeLauncher;
+using zelvane::test::ModalWatch;
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void controls_data();
+    void controls();
+    void window();
+    void focusAndTabOrder();
+    void keys_data();
+    void keys();
+    void launchesWhatIsTyped_data();
+    void launchesWhatIsTyped();
+    void errorBox_data();
+    void errorBox();
+
+private:
+    template<class T> T *child(const char *name) const
+    {
+        return window_->findChild<T *>(QString::fromLatin1(name));
+    }
+    void typeInto(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+
+    FakeLauncher launcher_;
+    std::unique_ptr<MAIN> window_;
+};
+
+void TestMainWindow::init()
+{
+    launcher_ = FakeLauncher{};
+    window_ = std::make_unique<MAIN>(launcher_);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void TestMainWindow::cleanup()
+{
+    window_.reset();
+}
+
+void TestMainWindow::typeInto(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    // To the focus widget through the application, shortcut override first, as
+    // the window system's keys arrive.
+    target->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+void TestMainWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("parentName");
+
+    QTest::addRow("Frame1") << "Frame1" << "QGroupBox" << "Filename:" << QRect(8, 0, 257, 41) << "MAIN";
+    QTest::addRow("FileName") << "FileName" << "QLineEdit" << "" << QRect(8, 16, 241, 19) << "Frame1";
+    QTest::addRow("Command1") << "Command1" << "QPushButton" << "&OK" << QRect(80, 48, 57, 25) << "MAIN";
+    QTest::addRow("Command2") << "Command2" << "QPushButton" << "E&xit" << QRect(144, 48, 57, 25) << "MAIN";
+    QTest::addRow("Command3") << "Command3" << "QPushButton" << "&About" << QRect(208, 48, 57, 25) << "MAIN";
+}
+
+void TestMainWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, caption);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, parentName);
+
+    auto *widget = window_->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(widget->parentWidget()->objectName(), parentName);
+    if (auto *box = qobject_cast<QGroupBox *>(widget)) {
+        QCOMPARE(box->title(), caption);
+        QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        QCOMPARE(edit->text(), caption);
+    } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->isDefault(), name == QLatin1String("Command1"));
+    }
+    // The window system's default font: none is set here.
+    QVERIFY(!widget->testAttribute(Qt::WA_SetFont));
+    QVERIFY(!widget->testAttribute(Qt::WA_SetPalette));
+}
+
+void TestMainWindow::window()
+{
+    QCOMPARE(window_->objectName(), QStringLiteral("MAIN"));
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Zelvane"));
+    QCOMPARE(window_->size(), QSize(273, 79));
+    QCOMPARE(window_->minimumSize(), QSize(273, 79));
+    QCOMPARE(window_->maximumSize(), QSize(273, 79));
+    const Qt::WindowFlags flags = window_->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(window_->windowIcon().availableSizes().contains(QSize(32, 32)));
+    QVERIFY(!window_->testAttribute(Qt::WA_SetFont));
+
+    // No length limit: Qt's own limit of 32767 is lifted.
+    auto *fileName = child<QLineEdit>("FileName");
+    const QString longText(100000, QLatin1Char('n'));
+    fileName->setText(longText);
+    QCOMPARE(fileName->text(), longText);
+}
+
+void TestMainWindow::focusAndTabOrder()
+{
+    auto *fileName = child<QLineEdit>("FileName");
+    QCOMPARE(QApplication::focusWidget(), fileName);
+    zelvane::test::typeText(window_->windowHandle(), QStringLiteral("typed"));
+    QCOMPARE(fileName->text(), QStringLiteral("typed"));
+
+    const QStringList forward{QStringLiteral("Command1"), QStringLiteral("Command2"),
+                              QStringLiteral("Command3"), QStringLiteral("FileName")};
+    for (const QString &expected : forward) {
+        QTest::keyClick(window_->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+    }
+    const QStringList backward{QStringLiteral("Command3"), QStringLiteral("Command2"),
+                               QStringLiteral("Command1"), QStringLiteral("FileName")};
+    for (const QString &expected : backward) {
+        QTest::keyClick(window_->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+    }
+}
+
+void TestMainWindow::keys_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("pressed");
+
+    const int none = Qt::NoModifier, alt = Qt::AltModifier, keypad = Qt::KeypadModifier;
+    QTest::addRow("Return in the box") << "FileName" << int(Qt::Key_Return) << none << "OK";
+    QTest::addRow("keypad Enter in the box") << "FileName" << int(Qt::Key_Enter) << keypad << "OK";
+    QTest::addRow("Return on OK") << "Command1" << int(Qt::Key_Return) << none << "OK";
+    QTest::addRow("Space on OK") << "Command1" << int(Qt::Key_Space) << none << "OK";
+    QTest::addRow("Return on About") << "Command3" << int(Qt::Key_Return) << none << "About";
+    QTest::addRow("Alt+O in the box") << "FileName" << int(Qt::Key_O) << alt << "OK";
+    QTest::addRow("Alt+O on About") << "Command3" << int(Qt::Key_O) << alt << "OK";
+    QTest::addRow("Alt+A in the box") << "FileName" << int(Qt::Key_A) << alt << "About";
+    QTest::addRow("Alt+A on OK") << "Command1" << int(Qt::Key_A) << alt << "About";
+    QTest::addRow("Escape in the box") << "FileName" << int(Qt::Key_Escape) << none << "";
+    QTest::addRow("Escape on OK") << "Command1" << int(Qt::Key_Escape) << none << "";
+    QTest::addRow("Escape on Exit") << "Command2" << int(Qt::Key_Escape) << none << "";
+    QTest::addRow("Escape on About") << "Command3" << int(Qt::Key_Escape) << none << "";
+}
+
+void TestMainWindow::keys()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, pressed);
+
+    QString opened;
+    ModalWatch watch([&opened](QWidget *modal) {
+        opened = modal->objectName();
+        modal->close();
+    });
+    typeInto(window_->findChild<QWidget *>(focus), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // An access key presses its button the way a click looks: after 100 ms.
+    QTest::qWait(250);
+
+    QCOMPARE(launcher_.lines.size(), std::size_t(pressed == QLatin1String("OK") ? 1 : 0));
+    QCOMPARE(opened, pressed == QLatin1String("About") ? QStringLiteral("FrmAbout") : QString());
+    QVERIFY(window_->isVisible());
+}
+
+void TestMainWindow::launchesWhatIsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addRow("empty") << QString();
+    QTest::addRow("blanks and quotes") << QStringLiteral("  \"my file\".txt ");
+    QTest::addRow("non-ASCII") << QStringLiteral("Übung 日本.txt");
+    QTest::addRow("very long") << QString(70000, QLatin1Char('x'));
+}
+
+void TestMainWindow::launchesWhatIsTyped()
+{
+    QFETCH(QString, typed);
+    auto *fileName = child<QLineEdit>("FileName");
+    fileName->setText(typed);
+    typeInto(fileName, Qt::Key_Return);
+    typeInto(fileName, Qt::Key_Return);
+
+    // Each press starts one more encoder; the text stays.
+    const std::string expected = "TAVIK.EXE " + typed.toStdString();
+    QCOMPARE(launcher_.lines, (std::vector<std::string>{expected, expected}));
+    QCOMPARE(fileName->text(), typed);
+}
+
+void TestMainWindow::errorBox_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("not found") << 2 << "No such file or directory" << "Error: 2 Description: No such file or directory";
+    QTest::addRow("negative") << -7 << "<b>not markup</b>" << "Error: -7 Description: <b>not markup</b>";
+}
+
+void TestMainWindow::errorBox()
+{
+    QFETCH(int, number);
+    QFETCH(QString, description);
+    QFETCH(QString, text);
+
+    launcher_.failure = LaunchFailure{number, description.toStdString()};
+    auto *fileName = child<QLineEdit>("FileName");
+    fileName->setText(QStringLiteral("missing.txt"));
+
+    bool inspected = false;
+    ModalWatch watch([&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        inspected = true;
+        QCOMPARE(box->windowTitle(), QStringLiteral("ERROR"));
+        QCOMPARE(box->text(), text);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
+        QVERIFY(box->button(QMessageBox::Ok)->icon().isNull());
+        QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+        QTRY_VERIFY(box->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+
+        // The main window takes no input meanwhile.
+        auto *about = child<QPushButton>("Command3");
+        QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, about->geometry().center());
+        QCOMPARE(QApplication::activeModalWidget(), box);
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    });
+    typeInto(fileName, Qt::Key_Return);
+
+    QVERIFY(inspected);
+    QCOMPARE(launcher_.lines.size(), std::size_t(1));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(fileName->text(), QStringLiteral("missing.txt"));
+    QVERIFY(window_->isVisible());
+    QCOMPARE(window_->findChildren<QMessageBox *>().size(), 0);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
