@@ -13,6 +13,15 @@ namespace {
 
 QtMessageHandler defaultHandler = nullptr;
 
+// Messages from the start of the toolkit, held back until it is known whether
+// it reached the window system.
+struct HeldMessage
+{
+    QtMsgType type;
+    QString text;
+};
+QList<HeldMessage> heldMessages;
+
 // Qt aborts with a long message and a core dump when it cannot reach the window
 // system; say it in one line instead and exit with status 1.
 [[noreturn]] void noDisplay(const char *why)
@@ -22,7 +31,7 @@ QtMessageHandler defaultHandler = nullptr;
     std::_Exit(1);
 }
 
-void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtFatalMsg) {
         const QByteArray display = qgetenv("DISPLAY");
@@ -31,8 +40,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
             : "cannot connect to the display " + display;
         noDisplay(why.constData());
     }
-    if (defaultHandler)
-        defaultHandler(type, context, message);
+    heldMessages.append({type, message});
 }
 
 } // namespace
@@ -47,6 +55,9 @@ int main(int argc, char *argv[])
     defaultHandler = qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultHandler);
+    for (const HeldMessage &held : std::as_const(heldMessages))
+        defaultHandler(held.type, QMessageLogContext(), held.text);
+    heldMessages.clear();
 
     QCoreApplication::setApplicationVersion(QString::fromLatin1(zelvane::product::version));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(zelvane::product::appId));
