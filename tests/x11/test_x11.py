@@ -72,15 +72,16 @@ def source_icon():
 class ZelvaneSession:
     """One run of Zelvane with the fake encoder recording into a folder."""
 
-    def __init__(self, path_first=True, extra_env=None, preexec=None, pass_fds=()):
+    def __init__(self, path_first=True, extra_env=None, preexec=None, pass_fds=(), bin_dir=None, cwd=None):
         self.tmp = tempfile.TemporaryDirectory()
         self.record = os.path.join(self.tmp.name, "record")
         env = dict(os.environ)
-        env["PATH"] = (ARGS.fake_bin + ":" if path_first else "/nonexistent:") + env.get("PATH", "")
+        first = bin_dir or (ARGS.fake_bin if path_first else "/nonexistent")
+        env["PATH"] = first + ":" + env.get("PATH", "")
         env["ZELVANE_FAKE_RECORD"] = self.record
         env.pop("QT_QPA_PLATFORM", None)
         env.update(extra_env or {})
-        self.proc = subprocess.Popen([ARGS.zelvane], env=env, preexec_fn=preexec, pass_fds=pass_fds,
+        self.proc = subprocess.Popen([ARGS.zelvane], env=env, preexec_fn=preexec, pass_fds=pass_fds, cwd=cwd,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         found = wait_until(lambda: visible_windows("Zelvane"))
         if not found:
@@ -314,6 +315,30 @@ class AboutWindowTest(unittest.TestCase):
         self.assertEqual(places[1:], places[:1] * 2)
         self.assertEqual(int(wait_until(lambda: run("xdotool", "getwindowfocus").strip() == str(z.window)
                                         and run("xdotool", "getwindowfocus").strip())), z.window)
+
+
+class EndToEndTest(unittest.TestCase):
+    def test_typed_name_enter_gives_the_morse_file_and_the_encoder_window(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        with open(os.path.join(folder.name, "my notes.txt"), "w") as f:
+            f.write("SOS Paris\n73\n")
+        z = ZelvaneSession(bin_dir=os.path.dirname(ARGS.zelvane), cwd=folder.name)
+        self.addCleanup(z.close)
+        z.type("my notes.txt")
+        z.key("Return")
+        output = os.path.join(folder.name, "my notes.txt.morse")
+        self.assertTrue(wait_until(lambda: os.path.exists(output)), "no .morse file")
+        with open(output) as f:
+            self.assertEqual(f.read(), "... --- ... / .--. .- .-. .. ...\n--... ...--\n")
+        windows = wait_until(lambda: visible_windows("TAVIK.EXE - my notes.txt"))
+        self.assertEqual(len(windows), 1, "the encoder's window did not come up")
+        self.assertTrue(wait_until(lambda: run("xdotool", "getwindowfocus").strip() == str(windows[0])),
+                        "the encoder's window does not have the focus")
+        z.key("Return")
+        self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - my notes.txt")))
+        self.assertIsNone(z.proc.poll())
+        self.assertEqual(sorted(os.listdir(folder.name)), ["my notes.txt", "my notes.txt.morse"])
 
 
 class NoDisplayTest(unittest.TestCase):

@@ -1,0 +1,91 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavik {
+
+// A character with no Morse code, and where it stands (1-based, in characters).
+struct UnknownCharacter
+{
+    std::string text; // the character as UTF-8, or "\xNN" for a byte that is not UTF-8
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+
+    bool operator==(const UnknownCharacter &) const = default;
+};
+
+struct EncodingStats
+{
+    std::uint64_t characters = 0; // every character read, line breaks included
+    std::uint64_t encoded = 0;    // characters written as Morse code
+    std::uint64_t unknown = 0;    // characters with no code, left out
+    std::uint64_t lines = 0;      // lines read (a last line without a break counts)
+    std::map<std::string, std::uint64_t> unknownKinds; // each character with no code, and how often
+    std::vector<UnknownCharacter> firstUnknown;         // where the first few stand
+};
+
+// Encodes UTF-8 text into International Morse code (ITU-R M.1677-1, with the
+// common additions ! & ; _ $), in pieces of any size:
+// - letters are separated by one blank, words by " / ", line breaks are kept
+//   ("\r\n" and "\n" become "\n");
+// - runs of blanks between words make one word gap; blanks at a line's start
+//   or end make none;
+// - a character with no code is left out and counted, and so is each byte that
+//   is not valid UTF-8.
+class MorseEncoder
+{
+public:
+    static constexpr std::size_t maxUnknownPositions = 10;
+
+    // The most output one byte of input can give; callers size buffers with it.
+    static constexpr std::size_t maxOutputPerByte = 11;
+
+    // Encodes `input` and appends to `out`, which must have room for
+    // input.size() * maxOutputPerByte + 16 bytes. Returns the bytes written.
+    std::size_t encode(std::string_view input, char *out);
+
+    // Ends the text: a sequence cut short at the end counts as unknown.
+    // Returns the bytes written to `out` (room for 16 is enough).
+    std::size_t finish(char *out);
+
+    const EncodingStats &stats() const { return stats_; }
+
+    // Convenience for small texts.
+    static std::string encodeAll(std::string_view input, EncodingStats *stats = nullptr);
+
+private:
+    void unknown(std::string_view text);
+    std::size_t emitCode(std::string_view code, char *out);
+    std::size_t nonAscii(char32_t c, char *out);
+    std::size_t decodeMultibyte(const unsigned char *&p, const unsigned char *end, char *out);
+
+    enum class Gap : std::uint8_t { LineStart, Letter, Word };
+    Gap gap_ = Gap::LineStart;
+    bool lineOpen_ = false;  // a character of the current line has been read
+    bool pendingCr_ = false; // a '\r' that may start "\r\n"
+
+    // A multibyte sequence cut at the end of a piece.
+    unsigned char partial_[4] = {};
+    int partialLength_ = 0;
+    int partialNeeded_ = 0;
+
+    std::uint64_t lineStart_ = 0; // characters before the current line
+    EncodingStats stats_;
+};
+
+// The table, for documentation and tests: each character with its code.
+struct MorseEntry
+{
+    char32_t character;
+    const char *code;
+};
+const std::vector<MorseEntry> &morseTable();
+
+} // namespace tavik

@@ -1,0 +1,28 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "encode_file.h"
+
+#include <string>
+
+namespace tavik {
+
+// A character as a reader can see it: 'x' for a visible one, U+0009 for an
+// invisible one, "byte 0x80" for a byte that is not UTF-8.
+std::string describeCharacter(const std::string &text);
+
+// The report on a finished encoding, as lines of plain text: the output path,
+// the counts, and the characters with no code with where the first stand.
+std::string formatSummary(const FileResult &result);
+
+// The first `maxLines` lines of the Morse text, each cut at `maxColumns`.
+std::string formatPreview(const std::string &morse, int maxLines, std::size_t maxColumns);
+
+inline constexpr char usageText[] =
+    "usage: TAVIK.EXE FILE\n"
+    "Encodes the text file FILE into International Morse code and writes it to\n"
+    "FILE.morse beside it. A name given as several words is joined with single\n"
+    "blanks, so a name with blanks needs no quotes.\n";
+
+} // namespace tavik
