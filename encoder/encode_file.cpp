@@ -9,7 +9,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <locale.h>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +54,88 @@ bool writeAll(int fd, const char *data, std::size_t size)
     }
     return true;
 }
+
+// Writes filled buffers on a thread of its own, so that writing one piece
+// overlaps encoding the next. Two buffers: one being filled, one being written.
+class BackgroundWriter
+{
+public:
+    BackgroundWriter(int fd, std::size_t bufferSize)
+        : fd_(fd)
+    {
+        for (auto &buffer : buffers_)
+            buffer.reset(new char[bufferSize]);
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~BackgroundWriter() { finish(); }
+
+    // A buffer to fill; waits while it is still being written.
+    char *acquire()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !full_[fill_]; });
+        return buffers_[fill_].get();
+    }
+
+    // Hands the acquired buffer over for writing; false once a write failed.
+    bool submit(std::size_t size)
+    {
+        std::unique_lock lock(mutex_);
+        full_[fill_] = true;
+        size_[fill_] = size;
+        fill_ ^= 1;
+        changed_.notify_all();
+        return error_ == 0;
+    }
+
+    // Waits for everything handed over to be written; returns the first
+    // error number, or 0.
+    int finish()
+    {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !full_[0] && !full_[1]; });
+            stopping_ = true;
+            changed_.notify_all();
+        }
+        if (thread_.joinable())
+            thread_.join();
+        return error_;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (int index = 0;; index ^= 1) {
+            changed_.wait(lock, [&] { return full_[index] || stopping_; });
+            if (!full_[index])
+                return;
+            const char *data = buffers_[index].get();
+            const std::size_t size = size_[index];
+            const bool failed = error_ != 0;
+            lock.unlock();
+            const int error = failed || writeAll(fd_, data, size) ? 0 : errno;
+            lock.lock();
+            if (error && !error_)
+                error_ = error;
+            full_[index] = false;
+            changed_.notify_all();
+        }
+    }
+
+    int fd_;
+    std::unique_ptr<char[]> buffers_[2];
+    bool full_[2] = {false, false};
+    std::size_t size_[2] = {0, 0};
+    int fill_ = 0;
+    bool stopping_ = false;
+    int error_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::thread thread_;
+};
 
 class Descriptor
 {
@@ -156,26 +241,35 @@ FileResult encodeFile(const std::string &inputPath, Progress *progress)
     fchmod(output.get(), 0666 & ~mask);
 
     const std::unique_ptr<char[]> in(new char[chunkSize]);
-    const std::unique_ptr<char[]> out(new char[chunkSize * MorseEncoder::maxOutputPerByte + 64]);
+    auto writer = std::make_unique<BackgroundWriter>(output.get(), chunkSize * MorseEncoder::maxOutputPerByte + 64);
+    auto writeFailed = [&] {
+        const int error = writer->finish();
+        return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(error));
+    };
     MorseEncoder encoder;
     for (;;) {
-        if (progress && progress->cancel)
+        if (progress && progress->cancel) {
+            writer->finish();
             return discard("cancelled");
+        }
         const ssize_t n = read(input.get(), in.get(), chunkSize);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return discard("cannot read " + quoted(inputPath) + ": " + errorText(errno));
+            const int error = errno;
+            writer->finish();
+            return discard("cannot read " + quoted(inputPath) + ": " + errorText(error));
         }
+        char *out = writer->acquire();
         std::size_t produced = 0;
         if (n == 0)
-            produced = encoder.finish(out.get());
+            produced = encoder.finish(out);
         else
-            produced = encoder.encode({in.get(), static_cast<std::size_t>(n)}, out.get());
+            produced = encoder.encode({in.get(), static_cast<std::size_t>(n)}, out);
         if (result.preview.size() < previewSize)
-            result.preview.append(out.get(), std::min(produced, previewSize - result.preview.size()));
-        if (!writeAll(output.get(), out.get(), produced))
-            return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(errno));
+            result.preview.append(out, std::min(produced, previewSize - result.preview.size()));
+        if (!writer->submit(produced))
+            return writeFailed();
         result.bytesWritten += produced;
         if (n == 0)
             break;
@@ -184,6 +278,9 @@ FileResult encodeFile(const std::string &inputPath, Progress *progress)
             progress->bytesRead = result.bytesRead;
     }
 
+    if (writer->finish() != 0)
+        return writeFailed();
+    writer.reset();
     if (fsync(output.get()) != 0)
         return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(errno));
     if (close(output.release()) != 0)

@@ -10,7 +10,7 @@ namespace tavik {
 
 namespace {
 
-const std::vector<MorseEntry> table = {
+const std::vector<MorseEntry> codeTable = {
     // Letters (lower case maps to these), ITU-R M.1677-1 part I, 1.1.1.
     {U'A', ".-"}, {U'B', "-..."}, {U'C', "-.-."}, {U'D', "-.."}, {U'E', "."}, {U'F', "..-."},
     {U'G', "--."}, {U'H', "...."}, {U'I', ".."}, {U'J', ".---"}, {U'K', "-.-"}, {U'L', ".-.."},
@@ -30,36 +30,79 @@ const std::vector<MorseEntry> table = {
     {U'!', "-.-.--"}, {U'&', ".-..."}, {U';', "-.-.-."}, {U'_', "..--.-"}, {U'$', "...-..-"},
 };
 
-enum Kind : std::uint8_t { Unknown, Code, Blank, Newline };
+enum Class : std::uint8_t { CodeClass = 0, BlankClass = 1, NewlineClass = 2 };
 
-struct AsciiEntry
+// What one byte is: its code (or "\n" for a line break), the code's length
+// and its class. Bytes that need more (multibyte sequences, characters with
+// no code) are marked slow. 16 bytes, read in one load.
+struct alignas(16) ByteEntry
 {
     char code[8];
     std::uint8_t length;
-    Kind kind;
+    std::uint8_t kind;
+    std::uint8_t slow;
+    std::uint8_t isCode;        // 1 for a code, else 0
+    std::uint8_t separatorMask; // 0xFF for a code, else 0: only a code gets a separator
+    std::uint8_t shift;         // kind * 8, its place in nextState
+    std::uint8_t unused[2];
 };
+static_assert(sizeof(ByteEntry) == 16);
 
-const std::array<AsciiEntry, 128> ascii = [] {
-    std::array<AsciiEntry, 128> entries{};
-    for (const MorseEntry &entry : table) {
-        if (entry.character < 128) {
-            AsciiEntry &e = entries[entry.character];
-            e.length = static_cast<std::uint8_t>(std::strlen(entry.code));
-            std::memcpy(e.code, entry.code, e.length);
-            e.kind = Code;
-            if (entry.character >= U'A' && entry.character <= U'Z')
-                entries[entry.character + 32] = e;
-        }
+// The separator written before a code in each gap state, as 4 bytes, and its length.
+constexpr char separators[3][4] = {{0, 0, 0, 0}, {' ', 0, 0, 0}, {' ', '/', ' ', 0}};
+constexpr std::uint8_t separatorLength[4] = {0, 1, 3, 0};
+
+// The next gap state for each class and state, two bits each at
+// (class * 4 + state) * 2: a code leads to a letter gap, a blank turns a letter
+// gap into a word gap, a line break starts a line. Kept in a register, so the
+// state's chain from byte to byte is a shift, not a load.
+constexpr std::uint32_t nextState = [] {
+    std::uint32_t k = 0;
+    for (std::uint32_t state = 0; state < 3; ++state) {
+        k |= 1u << ((CodeClass * 4 + state) * 2);
+        k |= (state == 1 ? 2u : state) << ((BlankClass * 4 + state) * 2);
+        // A line break leads to state 0: no bits to set.
     }
-    // '\r' counts as a blank, so "\r\n" ends a line like "\n".
-    for (unsigned char c : {' ', '\t', '\r', '\f', '\v'})
-        entries[c].kind = Blank;
-    entries['\n'].kind = Newline;
-    return entries;
+    return k;
 }();
 
-constexpr char separators[3][4] = {{0, 0, 0, 0}, {' ', 0, 0, 0}, {' ', '/', ' ', 0}};
-constexpr std::size_t separatorLength[3] = {0, 1, 3};
+const std::array<ByteEntry, 256> &byteTable()
+{
+    static const std::array<ByteEntry, 256> bytes = [] {
+        std::array<ByteEntry, 256> t{};
+        for (ByteEntry &entry : t)
+            entry.slow = 1;
+        auto setCode = [&](unsigned char c, const char *code) {
+            ByteEntry &entry = t[c];
+            entry.length = static_cast<std::uint8_t>(std::strlen(code));
+            std::memcpy(entry.code, code, entry.length);
+            entry.kind = CodeClass;
+            entry.slow = 0;
+            entry.isCode = 1;
+            entry.separatorMask = 0xFF;
+        };
+        for (const MorseEntry &entry : codeTable) {
+            if (entry.character < 128) {
+                setCode(static_cast<unsigned char>(entry.character), entry.code);
+                if (entry.character >= U'A' && entry.character <= U'Z')
+                    setCode(static_cast<unsigned char>(entry.character + 32), entry.code);
+            }
+        }
+        // '\r' is a blank, so that "\r\n" ends a line like "\n".
+        for (unsigned char c : {' ', '\t', '\r', '\f', '\v'}) {
+            t[c] = ByteEntry{};
+            t[c].kind = BlankClass;
+            t[c].shift = BlankClass * 8;
+        }
+        t['\n'] = ByteEntry{};
+        t['\n'].code[0] = '\n';
+        t['\n'].length = 1;
+        t['\n'].kind = NewlineClass;
+        t['\n'].shift = NewlineClass * 8;
+        return t;
+    }();
+    return bytes;
+}
 
 std::string invalidByteText(unsigned char byte)
 {
@@ -140,7 +183,7 @@ char32_t decode(const unsigned char *s, int length)
 
 const std::vector<MorseEntry> &morseTable()
 {
-    return table;
+    return codeTable;
 }
 
 void MorseEncoder::unknown(std::string_view text)
@@ -165,7 +208,7 @@ std::size_t MorseEncoder::emitCode(std::string_view code, char *out)
 
 std::size_t MorseEncoder::nonAscii(char32_t c, char *out)
 {
-    for (const MorseEntry &entry : table) {
+    for (const MorseEntry &entry : codeTable) {
         if (entry.character == c)
             return emitCode(entry.code, out);
     }
@@ -234,58 +277,60 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
         }
     }
 
-    std::uint64_t characters = stats_.characters, encoded = stats_.encoded;
-    auto g = static_cast<std::size_t>(gap_);
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            const AsciiEntry &e = ascii[c];
-            if (e.kind == Code) {
-                // Fixed-size copies: the buffer has room to spare for them.
-                std::memcpy(out, separators[g], 4);
-                out += separatorLength[g];
-                std::memcpy(out, e.code, 8);
-                out += e.length;
-                g = static_cast<std::size_t>(Gap::Letter);
-                ++encoded;
-                ++characters;
-                ++p;
-                continue;
-            }
-            if (e.kind == Blank) {
-                if (g == static_cast<std::size_t>(Gap::Letter))
-                    g = static_cast<std::size_t>(Gap::Word);
-                ++characters;
-                ++p;
-                continue;
-            }
-            if (e.kind == Newline) {
-                *out++ = '\n';
-                g = static_cast<std::size_t>(Gap::LineStart);
-                ++characters;
+    // The character count is kept as offset + (p - begin), in unsigned
+    // arithmetic: one byte is one character here, and the slow path resets
+    // the offset after the bytes it reads.
+    // Lines and line starts are not tracked byte by byte: they are counted
+    // over each stretch of plain bytes when it ends (at a slow byte, or at the
+    // end of the piece), where one byte is one character.
+    const ByteEntry *const bytes = byteTable().data();
+    const unsigned char *stretch = p;
+    auto closeStretch = [this](const unsigned char *from, const unsigned char *to) {
+        const std::uint64_t first = stats_.characters;
+        const unsigned char *lastNewline = nullptr;
+        for (const unsigned char *q = from; q < to; ++q) {
+            if (*q == '\n') {
                 ++stats_.lines;
-                lineStart_ = characters;
-                ++p;
-                continue;
+                lastNewline = q;
             }
         }
-        // The slow path: a character with no code, or one of several bytes.
-        stats_.characters = characters;
-        stats_.encoded = encoded;
-        gap_ = static_cast<Gap>(g);
-        if (c < 0x80) {
-            unknown(std::string_view(reinterpret_cast<const char *>(p), 1));
-            ++p;
-        } else {
-            out += decodeMultibyte(p, end, out);
+        stats_.characters = first + static_cast<std::uint64_t>(to - from);
+        if (lastNewline)
+            lineStart_ = first + static_cast<std::uint64_t>(lastNewline + 1 - from);
+    };
+    std::uint64_t encoded = stats_.encoded;
+    std::uint32_t state = static_cast<std::uint32_t>(gap_);
+    for (const unsigned char *q = p; q < end;) {
+        const ByteEntry &entry = bytes[*q];
+        if (entry.slow) [[unlikely]] {
+            closeStretch(stretch, q);
+            stats_.encoded = encoded;
+            gap_ = static_cast<Gap>(state);
+            if (*q < 0x80) {
+                unknown(std::string_view(reinterpret_cast<const char *>(q), 1));
+                ++q;
+            } else {
+                out += decodeMultibyte(q, end, out);
+            }
+            stretch = q;
+            encoded = stats_.encoded;
+            state = static_cast<std::uint32_t>(gap_);
+            continue;
         }
-        characters = stats_.characters;
-        encoded = stats_.encoded;
-        g = static_cast<std::size_t>(gap_);
+        // Separator and code are stored whole, then the pointer moves by what
+        // counts: the buffer has room for the spare bytes. For a line break
+        // the code's store overwrites the separator.
+        const std::uint32_t sepLength = separatorLength[state] & entry.separatorMask;
+        std::memcpy(out, separators[state], 4);
+        std::memcpy(out + sepLength, entry.code, 8);
+        out += sepLength + entry.length;
+        encoded += entry.isCode;
+        state = (nextState >> (entry.shift + state * 2u)) & 3u;
+        ++q;
     }
-    stats_.characters = characters;
+    closeStretch(stretch, end);
     stats_.encoded = encoded;
-    gap_ = static_cast<Gap>(g);
+    gap_ = static_cast<Gap>(state);
     return static_cast<std::size_t>(out - start);
 }
 
