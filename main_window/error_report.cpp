@@ -22,6 +22,8 @@ void showErrorReport(QWidget *parent, const QString &text)
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // Read out with the alert itself, not only as one of its labels.
+    box.setAccessibleDescription(text);
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     // A plain OK, without the style's check-mark picture on it.
