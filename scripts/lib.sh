@@ -10,6 +10,8 @@ TEST_PACKAGES=(
     xvfb xauth openbox x11-utils x11-xserver-utils xdotool wmctrl imagemagick
     dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
     locales libc-l10n
+    desktop-file-utils appstream appstream-compose lintian dpkg-dev file groff-base
+    gcc-mingw-w64-x86-64
 )
 
 # Installs the packages that are missing (as root), or names them and stops.
