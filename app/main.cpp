@@ -47,10 +47,12 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QSt
 
 int main(int argc, char *argv[])
 {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         noDisplay("no display is set (DISPLAY and WAYLAND_DISPLAY are empty)");
     }
+#endif
 
     defaultHandler = qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);

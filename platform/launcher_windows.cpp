@@ -1,0 +1,113 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#include "launch.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <vector>
+
+namespace zelvane {
+
+namespace {
+
+std::wstring toWide(std::string_view utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+std::string toUtf8(std::wstring_view wide)
+{
+    if (wide.empty())
+        return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
+                        nullptr);
+    return utf8;
+}
+
+// FormatMessage's text for a system error in one language, or nothing.
+std::wstring systemMessage(DWORD number, DWORD language)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS
+                                            | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                        nullptr, number, language, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
+    if (buffer)
+        LocalFree(buffer);
+    return text;
+}
+
+class WindowsLauncher final : public Launcher
+{
+public:
+    std::optional<LaunchFailure> start(std::string_view commandLine) override
+    {
+        // A NUL would silently cut the command line short.
+        if (commandLine.find('\0') != std::string_view::npos)
+            return failure(ERROR_INVALID_PARAMETER);
+
+        // The whole line as typed: no application name, so that the system's
+        // own program search applies, and the encoder's runtime splits it.
+        // CreateProcessW may write to the buffer, so it is a copy of our own.
+        std::wstring line = toWide(commandLine);
+        std::vector<wchar_t> buffer(line.begin(), line.end());
+        buffer.push_back(L'\0');
+
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = SW_SHOWNORMAL;
+        PROCESS_INFORMATION process = {};
+
+        // The encoder's window may take the foreground from ours.
+        AllowSetForegroundWindow(ASFW_ANY);
+        if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE /* no handles inherited */,
+                            CREATE_UNICODE_ENVIRONMENT | CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup,
+                            &process)) {
+            return failure(static_cast<int>(GetLastError()));
+        }
+        // Nothing is held: the encoder is not watched.
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return std::nullopt;
+    }
+
+private:
+    static LaunchFailure failure(int number) { return {number, systemErrorDescription(number)}; }
+};
+
+} // namespace
+
+std::unique_ptr<Launcher> makeSystemLauncher()
+{
+    return std::make_unique<WindowsLauncher>();
+}
+
+std::string systemErrorDescription(int number)
+{
+    // English where the system has it, else the system's default language.
+    const auto code = static_cast<DWORD>(number);
+    std::wstring text = systemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (text.empty())
+        text = systemMessage(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT));
+    if (text.empty())
+        return "Unknown error " + std::to_string(number);
+    // The system's texts end in a line break, which the one-line box drops;
+    // the full stop is the system's wording and stays.
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    return toUtf8(text);
+}
+
+} // namespace zelvane
