@@ -34,14 +34,19 @@ std::string errorReportText(const LaunchFailure &failure)
     return "Error: " + std::to_string(failure.number) + " Description: " + failure.description;
 }
 
+LaunchFailure systemFailure(int number)
+{
+    return {number, systemErrorDescription(number)};
+}
+
 std::optional<LaunchFailure> startEncoder(Launcher &launcher, std::string_view typedText)
 {
     try {
         return launcher.start(encoderCommandLine(typedText));
     } catch (const std::bad_alloc &) {
-        return LaunchFailure{ENOMEM, systemErrorDescription(ENOMEM)};
+        return systemFailure(ENOMEM);
     } catch (const std::length_error &) {
-        return LaunchFailure{E2BIG, systemErrorDescription(E2BIG)};
+        return systemFailure(E2BIG);
     }
 }
 

@@ -55,4 +55,7 @@ std::unique_ptr<Launcher> makeSystemLauncher();
 // user's locale.
 std::string systemErrorDescription(int number);
 
+// A failure with the system's error number and its text.
+LaunchFailure systemFailure(int number);
+
 } // namespace zelvane

@@ -35,11 +35,11 @@ public:
     {
         // A NUL would silently cut the argument short at exec.
         if (commandLine.find('\0') != std::string_view::npos)
-            return failure(EINVAL);
+            return systemFailure(EINVAL);
 
         std::vector<std::string> words = splitCommandLine(commandLine);
         if (words.empty())
-            return failure(ENOENT);
+            return systemFailure(ENOENT);
         std::vector<char *> argv;
         argv.reserve(words.size() + 1);
         for (std::string &word : words)
@@ -83,12 +83,9 @@ public:
         posix_spawn_file_actions_destroy(&actions);
 
         if (error != 0)
-            return failure(error);
+            return systemFailure(error);
         return std::nullopt;
     }
-
-private:
-    static LaunchFailure failure(int number) { return {number, systemErrorDescription(number)}; }
 };
 
 } // namespace

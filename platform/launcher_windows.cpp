@@ -55,7 +55,7 @@ public:
     {
         // A NUL would silently cut the command line short.
         if (commandLine.find('\0') != std::string_view::npos)
-            return failure(ERROR_INVALID_PARAMETER);
+            return systemFailure(ERROR_INVALID_PARAMETER);
 
         // The whole line as typed: no application name, so that the system's
         // own program search applies, and the encoder's runtime splits it.
@@ -75,16 +75,13 @@ public:
         if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE /* no handles inherited */,
                             CREATE_UNICODE_ENVIRONMENT | CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup,
                             &process)) {
-            return failure(static_cast<int>(GetLastError()));
+            return systemFailure(static_cast<int>(GetLastError()));
         }
         // Nothing is held: the encoder is not watched.
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         return std::nullopt;
     }
-
-private:
-    static LaunchFailure failure(int number) { return {number, systemErrorDescription(number)}; }
 };
 
 } // namespace

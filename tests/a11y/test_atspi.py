@@ -20,9 +20,6 @@ import gi  # noqa: E402
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-ARGS = None
-
-
 def enable_accessibility():
     """What a screen reader does as it starts: tell applications to expose
     themselves on the accessibility bus."""
@@ -182,19 +179,5 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual(z.wait_exit(), 0)
 
 
-def main():
-    global ARGS
-    import argparse
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--zelvane", required=True)
-    parser.add_argument("--fake-bin", required=True)
-    ARGS, rest = parser.parse_known_args()
-    x.ARGS = ARGS
-    if not os.environ.get("DISPLAY") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        print("needs a display and a D-Bus session: run under scripts/with-x", file=sys.stderr)
-        sys.exit(1 if os.environ.get("CI") else 77)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    x.run_tests(needs=("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"), tools=("xdotool", "dbus-send"))

@@ -5,7 +5,6 @@
 scripts/with-x --dpi N): client sizes in device pixels, the About picture's
 device pixels, and screenshots kept as review artefacts."""
 
-import argparse
 import os
 import subprocess
 import sys
@@ -15,9 +14,6 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_x11 as x  # noqa: E402  (shared helpers)
-
-ARGS = None
-
 
 def screenshot(path, geometry, margin=40):
     """Saves the root window around `geometry` (x, y, w, h) as a PNG."""
@@ -36,7 +32,7 @@ def root_pixels(left, top, width, height):
 
 class ScaleTest(unittest.TestCase):
     def test_sizes_picture_and_screenshots(self):
-        factor = ARGS.dpi / 96
+        factor = x.ARGS.dpi / 96
         z = x.ZelvaneSession()
         self.addCleanup(z.close)
         main = x.window_geometry(z.window)
@@ -44,8 +40,8 @@ class ScaleTest(unittest.TestCase):
         self.assertLessEqual(abs(main[3] - 79 * factor), 1, main)
         z.type("notes.txt")
         time.sleep(0.3)
-        os.makedirs(ARGS.artifacts, exist_ok=True)
-        screenshot(os.path.join(ARGS.artifacts, f"main-window-{ARGS.dpi}dpi.png"), main)
+        os.makedirs(x.ARGS.artifacts, exist_ok=True)
+        screenshot(os.path.join(x.ARGS.artifacts, f"main-window-{x.ARGS.dpi}dpi.png"), main)
 
         z.key("alt+a")
         about_id = x.wait_until(lambda: x.visible_windows("About Zelvane "))[0]
@@ -53,7 +49,7 @@ class ScaleTest(unittest.TestCase):
         about = x.window_geometry(about_id)
         self.assertLessEqual(abs(about[2] - 274 * factor), 1, about)
         self.assertLessEqual(abs(about[3] - 63 * factor), 1, about)
-        screenshot(os.path.join(ARGS.artifacts, f"about-window-{ARGS.dpi}dpi.png"), about, margin=80)
+        screenshot(os.path.join(x.ARGS.artifacts, f"about-window-{x.ARGS.dpi}dpi.png"), about, margin=80)
 
         # The picture: black exactly where the source scaled by the largest
         # whole factor that fits is black, and no grey anywhere.
@@ -77,20 +73,5 @@ class ScaleTest(unittest.TestCase):
         z.key("Return")
 
 
-def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--zelvane", required=True)
-    parser.add_argument("--fake-bin", required=True)
-    parser.add_argument("--dpi", type=int, required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
-    x.ARGS = ARGS
-    if not os.environ.get("DISPLAY"):
-        print("no DISPLAY: run under scripts/with-x", file=sys.stderr)
-        sys.exit(1 if os.environ.get("CI") else 77)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    x.run_tests(extra_arguments=(("--dpi", int), ("--artifacts", str)), tools=("xdotool", "xprop", "xwininfo", "import"))

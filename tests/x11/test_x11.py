@@ -359,21 +359,27 @@ class NoDisplayTest(unittest.TestCase):
         self.check_one_line_and_status_1(env)
 
 
-def main():
+def run_tests(extra_arguments=(), needs=("DISPLAY",), tools=("xdotool", "xprop", "xwininfo", "wmctrl")):
+    """Parses the common arguments (and `extra_arguments`, pairs of name and
+    type), checks what the tests need, and runs the calling script's tests.
+    Returns nothing; exits with unittest's status, 77 when something needed
+    is missing outside CI (ctest's skip) and 1 in CI."""
     global ARGS
     parser = argparse.ArgumentParser()
     parser.add_argument("--zelvane", required=True)
     parser.add_argument("--fake-bin", required=True)
+    for name, kind in extra_arguments:
+        parser.add_argument(name, type=kind, required=True)
     ARGS, rest = parser.parse_known_args()
-    if not os.environ.get("DISPLAY"):
-        print("no DISPLAY: run under scripts/with-x", file=sys.stderr)
+    missing = [f"${name}" for name in needs if not os.environ.get(name)]
+    missing += [tool for tool in tools
+                if subprocess.run(["sh", "-c", "command -v " + tool], capture_output=True).returncode != 0]
+    if missing:
+        print("missing: " + ", ".join(missing) + " (run under scripts/with-x; scripts/test installs the tools)",
+              file=sys.stderr)
         sys.exit(1 if os.environ.get("CI") else 77)
-    for tool in ("xdotool", "xprop", "xwininfo", "wmctrl"):
-        if subprocess.run(["sh", "-c", "command -v " + tool], capture_output=True).returncode != 0:
-            print(tool + " is missing", file=sys.stderr)
-            sys.exit(1 if os.environ.get("CI") else 77)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 if __name__ == "__main__":
-    main()
+    run_tests()
