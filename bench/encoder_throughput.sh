@@ -42,6 +42,8 @@ measure() { # name command...
     local name=$1 best="" rss="" i out
     shift
     for i in 1 2 3; do
+        # No older output to free inside the timed run.
+        rm -f "$work/big.txt.morse" "$work/big.bsd" "$work/big.tr" "$work/small.txt.morse"
         /usr/bin/time -o "$work/time" -f "%e %M" "$@" >/dev/null 2>&1
         read -r t r <"$work/time"
         if [[ -z $best ]] || awk -v a="$t" -v b="$best" 'BEGIN{exit !(a<b)}'; then best=$t; rss=$r; fi
@@ -56,6 +58,7 @@ results=$(
     measure "tr a-z A-Z" sh -c "tr a-z A-Z < '$work/big.txt' > '$work/big.tr'"
 )
 small=$(measure "TAVIK.EXE 1 MB" env -u DISPLAY -u WAYLAND_DISPLAY "$encoder" "$work/small.txt")
+env -u DISPLAY -u WAYLAND_DISPLAY "$encoder" "$work/big.txt" >/dev/null
 output_bytes=$(stat -c %s "$work/big.txt.morse")
 
 echo "Input: $((input_bytes / 1048576)) MiB of text in $base; TAVIK.EXE's output: $((output_bytes / 1048576)) MiB"

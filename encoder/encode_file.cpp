@@ -9,10 +9,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <locale.h>
+#include <algorithm>
+#include <deque>
 #include <condition_variable>
-#include <memory>
+#include <future>
 #include <mutex>
+#include <memory>
+#include <string_view>
 #include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +25,7 @@ namespace tavik {
 
 namespace {
 
-constexpr std::size_t chunkSize = 1 << 20;
+constexpr std::size_t chunkSize = 256 << 10;
 constexpr std::size_t previewSize = 4096;
 
 // The temporary output's name, for the signal handler.
@@ -55,86 +60,20 @@ bool writeAll(int fd, const char *data, std::size_t size)
     return true;
 }
 
-// Writes filled buffers on a thread of its own, so that writing one piece
-// overlaps encoding the next. Two buffers: one being filled, one being written.
-class BackgroundWriter
+// Writes a separator and a piece's Morse, all of both.
+bool writePiece(int fd, std::string_view separator, const char *data, std::size_t size)
 {
-public:
-    BackgroundWriter(int fd, std::size_t bufferSize)
-        : fd_(fd)
-    {
-        for (auto &buffer : buffers_)
-            buffer.reset(new char[bufferSize]);
-        thread_ = std::thread([this] { run(); });
-    }
+    return writeAll(fd, separator.data(), separator.size()) && writeAll(fd, data, size);
+}
 
-    ~BackgroundWriter() { finish(); }
-
-    // A buffer to fill; waits while it is still being written.
-    char *acquire()
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !full_[fill_]; });
-        return buffers_[fill_].get();
-    }
-
-    // Hands the acquired buffer over for writing; false once a write failed.
-    bool submit(std::size_t size)
-    {
-        std::unique_lock lock(mutex_);
-        full_[fill_] = true;
-        size_[fill_] = size;
-        fill_ ^= 1;
-        changed_.notify_all();
-        return error_ == 0;
-    }
-
-    // Waits for everything handed over to be written; returns the first
-    // error number, or 0.
-    int finish()
-    {
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !full_[0] && !full_[1]; });
-            stopping_ = true;
-            changed_.notify_all();
-        }
-        if (thread_.joinable())
-            thread_.join();
-        return error_;
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock lock(mutex_);
-        for (int index = 0;; index ^= 1) {
-            changed_.wait(lock, [&] { return full_[index] || stopping_; });
-            if (!full_[index])
-                return;
-            const char *data = buffers_[index].get();
-            const std::size_t size = size_[index];
-            const bool failed = error_ != 0;
-            lock.unlock();
-            const int error = failed || writeAll(fd_, data, size) ? 0 : errno;
-            lock.lock();
-            if (error && !error_)
-                error_ = error;
-            full_[index] = false;
-            changed_.notify_all();
-        }
-    }
-
-    int fd_;
-    std::unique_ptr<char[]> buffers_[2];
-    bool full_[2] = {false, false};
-    std::size_t size_[2] = {0, 0};
-    int fill_ = 0;
-    bool stopping_ = false;
-    int error_ = 0;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::thread thread_;
+// One piece of the input on its way: read, encoded on a thread of its own,
+// then written in order.
+struct Slot
+{
+    std::string input;
+    EncodedPiece piece;
+    std::size_t skip = 0; // bytes of the piece's Morse that the joiner replaced
+    std::future<void> encoded;
 };
 
 class Descriptor
@@ -240,47 +179,140 @@ FileResult encodeFile(const std::string &inputPath, Progress *progress)
     umask(mask);
     fchmod(output.get(), 0666 & ~mask);
 
-    const std::unique_ptr<char[]> in(new char[chunkSize]);
-    auto writer = std::make_unique<BackgroundWriter>(output.get(), chunkSize * MorseEncoder::maxOutputPerByte + 64);
-    auto writeFailed = [&] {
-        const int error = writer->finish();
-        return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(error));
-    };
-    MorseEncoder encoder;
-    for (;;) {
-        if (progress && progress->cancel) {
-            writer->finish();
-            return discard("cancelled");
-        }
-        const ssize_t n = read(input.get(), in.get(), chunkSize);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            writer->finish();
-            return discard("cannot read " + quoted(inputPath) + ": " + errorText(error));
-        }
-        char *out = writer->acquire();
-        std::size_t produced = 0;
-        if (n == 0)
-            produced = encoder.finish(out);
-        else
-            produced = encoder.encode({in.get(), static_cast<std::size_t>(n)}, out);
-        if (result.preview.size() < previewSize)
-            result.preview.append(out, std::min(produced, previewSize - result.preview.size()));
-        if (!writer->submit(produced))
-            return writeFailed();
-        result.bytesWritten += produced;
-        if (n == 0)
-            break;
-        result.bytesRead += static_cast<std::uint64_t>(n);
-        if (progress)
-            progress->bytesRead = result.bytesRead;
-    }
+    // The input is read in pieces cut where no character is split; up to
+    // `parallel` pieces are encoded at once, each on a thread of its own, and
+    // joined in order, as one encoder reading the whole text would have
+    // written them; a writer thread writes them out meanwhile. Memory holds
+    // `parallel` + 2 pieces, whatever the file's size.
+    const unsigned parallel = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<Slot> slots(parallel + 2);
+    std::deque<Slot *> inFlight;
 
-    if (writer->finish() != 0)
-        return writeFailed();
-    writer.reset();
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Slot *> idle;
+    std::deque<std::pair<std::string_view, Slot *>> toWrite;
+    bool inputDone = false;
+    int writeError = 0;
+    for (Slot &slot : slots)
+        idle.push_back(&slot);
+    std::thread writer([&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return !toWrite.empty() || inputDone; });
+            if (toWrite.empty())
+                return;
+            auto [separator, slot] = toWrite.front();
+            toWrite.pop_front();
+            lock.unlock();
+            const bool ok = writeError == 0
+                && writePiece(output.get(), separator, slot->piece.buffer.get() + slot->skip, slot->piece.size - slot->skip);
+            const int error = ok ? 0 : errno;
+            lock.lock();
+            if (!ok && writeError == 0)
+                writeError = error ? error : EIO;
+            idle.push_back(slot);
+            changed.notify_all();
+        }
+    });
+    // Ends the writer; its first error, or 0.
+    auto stopWriter = [&] {
+        for (Slot *slot : inFlight)
+            slot->encoded.wait();
+        {
+            std::lock_guard lock(mutex);
+            inputDone = true;
+        }
+        changed.notify_all();
+        writer.join();
+        return writeError;
+    };
+    auto takeIdle = [&](bool wait) -> Slot * {
+        std::unique_lock lock(mutex);
+        if (wait)
+            changed.wait(lock, [&] { return !idle.empty() || writeError != 0; });
+        if (idle.empty() || writeError != 0)
+            return nullptr;
+        Slot *slot = idle.back();
+        idle.pop_back();
+        return slot;
+    };
+    auto giveBack = [&](Slot *slot) {
+        std::lock_guard lock(mutex);
+        idle.push_back(slot);
+    };
+
+    std::string carry;
+    PieceJoiner joiner;
+    bool endOfInput = false;
+    for (;;) {
+        while (!endOfInput) {
+            if (progress && progress->cancel) {
+                stopWriter();
+                return discard("cancelled");
+            }
+            Slot *slot = takeIdle(inFlight.empty());
+            if (!slot)
+                break;
+            slot->input.swap(carry);
+            carry.clear();
+            const std::size_t have = slot->input.size();
+            slot->input.resize(have + chunkSize);
+            ssize_t n;
+            do {
+                n = read(input.get(), slot->input.data() + have, chunkSize);
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                const int error = errno;
+                giveBack(slot);
+                stopWriter();
+                return discard("cannot read " + quoted(inputPath) + ": " + errorText(error));
+            }
+            slot->input.resize(have + static_cast<std::size_t>(n));
+            result.bytesRead += static_cast<std::uint64_t>(n);
+            if (progress)
+                progress->bytesRead = result.bytesRead;
+            endOfInput = n == 0;
+            const std::size_t cut = endOfInput ? slot->input.size() : cutPoint(slot->input);
+            carry.assign(slot->input, cut, std::string::npos);
+            slot->input.resize(cut);
+            if (slot->input.empty() && !endOfInput) {
+                giveBack(slot); // all of it carried: read on
+                continue;
+            }
+            // Falls back to encoding on this thread if no thread can be started.
+            slot->encoded = std::async(std::launch::async | std::launch::deferred, [slot] { encodePiece(slot->input, slot->piece); });
+            inFlight.push_back(slot);
+        }
+        if (inFlight.empty()) {
+            if (endOfInput)
+                break;
+            if (const int error = stopWriter())
+                return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(error));
+            return discard("cannot write " + quoted(result.outputPath));
+        }
+        Slot *slot = inFlight.front();
+        inFlight.pop_front();
+        slot->encoded.get();
+        const std::string_view separator = joiner.join(slot->piece, slot->skip);
+        const char *data = slot->piece.buffer.get() + slot->skip;
+        const std::size_t size = slot->piece.size - slot->skip;
+        if (result.preview.size() < previewSize) {
+            result.preview.append(separator);
+            result.preview.append(data, std::min(size, previewSize));
+            result.preview.resize(std::min(result.preview.size(), previewSize));
+        }
+        result.bytesWritten += separator.size() + size;
+        {
+            std::lock_guard lock(mutex);
+            toWrite.emplace_back(separator, slot);
+        }
+        changed.notify_all();
+    }
+    if (const int error = stopWriter())
+        return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(error));
+    const EncodingStats stats = joiner.finish();
+
     if (fsync(output.get()) != 0)
         return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(errno));
     if (close(output.release()) != 0)
@@ -295,7 +327,7 @@ FileResult encodeFile(const std::string &inputPath, Progress *progress)
         std::free(absolute);
     }
     result.ok = true;
-    result.stats = encoder.stats();
+    result.stats = stats;
     return result;
 }
 

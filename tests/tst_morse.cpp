@@ -37,6 +37,31 @@ std::string encodeInPieces(const std::string &input, const std::vector<std::size
     return out;
 }
 
+// Reads `input` as the file reader does, `size` bytes at a time, cuts each read
+// where cutPoint says, encodes the pieces on their own and joins them.
+std::string encodeInJoinedPieces(const std::string &input, std::size_t size, EncodingStats &stats)
+{
+    PieceJoiner joiner;
+    std::string out, pending;
+    EncodedPiece piece;
+    std::size_t pos = 0;
+    while (pos < input.size() || !pending.empty()) {
+        pending += input.substr(pos, size);
+        pos = std::min(input.size(), pos + size);
+        const bool last = pos == input.size();
+        const std::size_t cut = last ? pending.size() : cutPoint(pending);
+        encodePiece(std::string_view(pending).substr(0, cut), piece);
+        std::size_t skip = 0;
+        out += joiner.join(piece, skip);
+        out.append(piece.buffer.get() + skip, piece.size - skip);
+        pending.erase(0, cut);
+        if (last && pending.empty())
+            break;
+    }
+    stats = joiner.finish();
+    return out;
+}
+
 } // namespace
 
 class TestMorse : public QObject
@@ -50,6 +75,8 @@ private Q_SLOTS:
     void unknownCharactersAreCountedAndPlaced();
     void piecesChangeNothing_data();
     void piecesChangeNothing();
+    void joinedPiecesChangeNothing_data();
+    void joinedPiecesChangeNothing();
 };
 
 void TestMorse::encodes_data()
@@ -168,6 +195,36 @@ void TestMorse::piecesChangeNothing()
     EncodingStats stats;
     QCOMPARE(encodeInPieces(text, everyByte, stats), expected);
     QCOMPARE(stats.unknownKinds, whole.unknownKinds);
+}
+
+
+void TestMorse::joinedPiecesChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addRow("multibyte and invalid")
+        << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 x\xE2\x82y \xFF\xC3 end\r\nnext # line\n");
+    QTest::addRow("gaps across pieces") << QByteArray("ab  cd\t\t ef # gh\n\n  ij#kl \xC2\xA0 mn\n op");
+    QTest::addRow("continuation bytes only") << QByteArray("\x80\x81\x82\x83\x84\x85\x86\x87\x88 a");
+    QTest::addRow("unknown first on lines") << QByteArray("#a\n%b\n^c ~~~ d\n\xE2\x82\xAC");
+    QTest::addRow("no final line break") << QByteArray("sos sos");
+}
+
+void TestMorse::joinedPiecesChangeNothing()
+{
+    QFETCH(QByteArray, input);
+    const std::string text = input.toStdString();
+    EncodingStats whole;
+    const std::string expected = MorseEncoder::encodeAll(text, &whole);
+    for (std::size_t size : {1, 2, 3, 4, 5, 7, 11, 64}) {
+        EncodingStats stats;
+        QCOMPARE(QString::fromStdString(encodeInJoinedPieces(text, size, stats)), QString::fromStdString(expected));
+        QCOMPARE(stats.characters, whole.characters);
+        QCOMPARE(stats.encoded, whole.encoded);
+        QCOMPARE(stats.unknown, whole.unknown);
+        QCOMPARE(stats.lines, whole.lines);
+        QCOMPARE(stats.unknownKinds, whole.unknownKinds);
+        QCOMPARE(stats.firstUnknown, whole.firstUnknown);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMorse)

@@ -334,6 +334,21 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
     return static_cast<std::size_t>(out - start);
 }
 
+std::size_t MorseEncoder::flushPartial(char *out)
+{
+    std::size_t written = 0;
+    while (partialLength_ > 0) {
+        // The lead byte has no code; what followed it is read again.
+        unsigned char rest[4];
+        const int restLength = partialLength_ - 1;
+        std::memcpy(rest, partial_ + 1, static_cast<std::size_t>(restLength));
+        partialLength_ = 0;
+        unknown(invalidByteText(partial_[0]));
+        written += encode({reinterpret_cast<const char *>(rest), static_cast<std::size_t>(restLength)}, out + written);
+    }
+    return written;
+}
+
 std::size_t MorseEncoder::finish(char *out)
 {
     std::size_t written = 0;
@@ -352,6 +367,92 @@ std::size_t MorseEncoder::finish(char *out)
         lineStart_ = stats_.characters;
     }
     return written;
+}
+
+std::size_t cutPoint(std::string_view data)
+{
+    // A character is never split before a byte that can start one: after
+    // ASCII, or before a lead byte. Within the last four bytes there is such
+    // a place unless they are all continuation bytes, which are then invalid
+    // one by one wherever the cut falls.
+    const std::size_t size = data.size();
+    for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(data[size - back]);
+        if (byte < 0x80)
+            return size - back + 1;
+        if (byte >= 0xC0)
+            return size - back;
+    }
+    return size;
+}
+
+void encodePiece(std::string_view piece, EncodedPiece &result)
+{
+    const std::size_t room = piece.size() * MorseEncoder::maxOutputPerByte + 64;
+    if (result.capacity < room) {
+        // Not zeroed: only the pages the output reaches are ever touched.
+        result.buffer.reset(new char[room]);
+        result.capacity = room;
+    }
+    // Started as after a letter, the piece's first code is preceded by " "
+    // or by " / " if blanks came first: the joiner reads which and replaces it.
+    MorseEncoder encoder;
+    encoder.startAfterLetter();
+    result.size = encoder.encode(piece, result.buffer.get());
+    result.size += encoder.flushPartial(result.buffer.get() + result.size);
+    result.stats = encoder.stats();
+    result.gap = encoder.gap();
+    result.charactersOnLine = encoder.charactersOnLine();
+}
+
+std::string_view PieceJoiner::join(const EncodedPiece &piece, std::size_t &skip)
+{
+    using Gap = MorseEncoder::Gap;
+    static constexpr std::string_view separators[3] = {"", " ", " / "};
+    const std::string_view out(piece.buffer.get(), piece.size);
+    std::string_view separator;
+    skip = 0;
+    const bool blanksFirst = out.substr(0, 3) == " / ";
+    if (!out.empty() && out[0] == ' ') {
+        // The piece begins with a letter on the line that was open.
+        skip = blanksFirst ? 3 : 1;
+        const Gap before = gap_ == Gap::Letter && blanksFirst ? Gap::Word : gap_;
+        separator = separators[static_cast<int>(before)];
+    }
+
+    // The gap after this piece: its own, unless it wrote nothing, when only
+    // its blanks can change the gap that came before.
+    if (out.empty())
+        gap_ = gap_ == Gap::Letter && piece.gap == Gap::Word ? Gap::Word : gap_;
+    else
+        gap_ = piece.gap;
+
+    // Counts: positions on the piece's first line go on from the open line.
+    const EncodingStats &s = piece.stats;
+    for (UnknownCharacter u : s.firstUnknown) {
+        if (stats_.firstUnknown.size() >= MorseEncoder::maxUnknownPositions)
+            break;
+        if (u.line == 1)
+            u.column += charactersOnLine_;
+        u.line += stats_.lines;
+        stats_.firstUnknown.push_back(u);
+    }
+    for (const auto &[character, n] : s.unknownKinds)
+        stats_.unknownKinds[character] += n;
+    stats_.characters += s.characters;
+    stats_.encoded += s.encoded;
+    stats_.unknown += s.unknown;
+    stats_.lines += s.lines;
+    charactersOnLine_ = s.lines > 0 ? piece.charactersOnLine : charactersOnLine_ + piece.charactersOnLine;
+    return separator;
+}
+
+EncodingStats PieceJoiner::finish()
+{
+    EncodingStats stats = stats_;
+    if (charactersOnLine_ > 0)
+        ++stats.lines;
+    return stats;
 }
 
 std::string MorseEncoder::encodeAll(std::string_view input, EncodingStats *stats)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,9 @@ struct EncodingStats
 class MorseEncoder
 {
 public:
+    // What separates the next letter from what came before.
+    enum class Gap : std::uint8_t { LineStart, Letter, Word };
+
     static constexpr std::size_t maxUnknownPositions = 10;
 
     // The most output one byte of input can give; callers size buffers with it.
@@ -55,7 +59,17 @@ public:
     // Returns the bytes written to `out` (room for 16 is enough).
     std::size_t finish(char *out);
 
+    // Like finish, but the text may go on: resolves a sequence cut short and
+    // leaves the line count open.
+    std::size_t flushPartial(char *out);
+
     const EncodingStats &stats() const { return stats_; }
+    Gap gap() const { return gap_; }
+    // Characters read since the last line break.
+    std::uint64_t charactersOnLine() const { return stats_.characters - lineStart_; }
+
+    // Starts as if a letter had just been written (for pieces of a text).
+    void startAfterLetter() { gap_ = Gap::Letter; }
 
     // Convenience for small texts.
     static std::string encodeAll(std::string_view input, EncodingStats *stats = nullptr);
@@ -66,10 +80,7 @@ private:
     std::size_t nonAscii(char32_t c, char *out);
     std::size_t decodeMultibyte(const unsigned char *&p, const unsigned char *end, char *out);
 
-    enum class Gap : std::uint8_t { LineStart, Letter, Word };
     Gap gap_ = Gap::LineStart;
-    bool lineOpen_ = false;  // a character of the current line has been read
-    bool pendingCr_ = false; // a '\r' that may start "\r\n"
 
     // A multibyte sequence cut at the end of a piece.
     unsigned char partial_[4] = {};
@@ -77,6 +88,43 @@ private:
     int partialNeeded_ = 0;
 
     std::uint64_t lineStart_ = 0; // characters before the current line
+    EncodingStats stats_;
+};
+
+// A text encoded in pieces on several threads, then joined in order, gives the
+// same output and counts as one encoder reading it whole.
+//
+// cutPoint() says where a piece may end so that no character is split;
+// encodePiece() encodes one piece on its own; PieceJoiner::join() takes the
+// pieces in order, says what separator goes before each piece's output (the
+// only part that depends on what came before) and sums the counts.
+std::size_t cutPoint(std::string_view data);
+
+struct EncodedPiece
+{
+    std::unique_ptr<char[]> buffer; // reused from piece to piece, left uninitialised
+    std::size_t capacity = 0;
+    std::size_t size = 0; // bytes of Morse in the buffer
+    EncodingStats stats;      // lines and positions counted from the piece's start
+    MorseEncoder::Gap gap = MorseEncoder::Gap::Letter;
+    std::uint64_t charactersOnLine = 0;
+};
+
+void encodePiece(std::string_view piece, EncodedPiece &result);
+
+class PieceJoiner
+{
+public:
+    // For the next piece in order: the separator to write first, then the
+    // piece's buffer from `skip` on.
+    std::string_view join(const EncodedPiece &piece, std::size_t &skip);
+
+    // The counts of the whole text, once the last piece is joined.
+    EncodingStats finish();
+
+private:
+    MorseEncoder::Gap gap_ = MorseEncoder::Gap::LineStart;
+    std::uint64_t charactersOnLine_ = 0;
     EncodingStats stats_;
 };
 
