@@ -88,6 +88,15 @@ class ZelvaneSession:
             self.close()
             raise AssertionError("the main window did not appear")
         self.window = found[0]
+        # Keys typed from here on reach the window: wait for the focus.
+        wait_until(lambda: self.focused() == self.window, 5)
+
+    @staticmethod
+    def focused():
+        try:
+            return int(run("xdotool", "getwindowfocus").strip())
+        except (subprocess.CalledProcessError, ValueError):
+            return None
 
     def key(self, *keys):
         run("xdotool", "key", "--clearmodifiers", *keys)
@@ -173,7 +182,7 @@ class MainWindowTest(unittest.TestCase):
                         self.assertEqual(argb, expected, f"scale {scale}: pixel {x},{y} not black")
 
     def test_focus_at_start_and_enter_launches(self):
-        self.assertEqual(int(run("xdotool", "getwindowfocus").strip()), self.z.window)
+        self.assertTrue(wait_until(lambda: self.z.focused() == self.z.window, 5), "no focus at start")
         self.z.type("my notes.txt")
         self.z.key("Return")
         record = self.z.read_record()
@@ -313,8 +322,7 @@ class AboutWindowTest(unittest.TestCase):
             z.key("Return")
             self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
         self.assertEqual(places[1:], places[:1] * 2)
-        self.assertEqual(int(wait_until(lambda: run("xdotool", "getwindowfocus").strip() == str(z.window)
-                                        and run("xdotool", "getwindowfocus").strip())), z.window)
+        self.assertTrue(wait_until(lambda: z.focused() == z.window, 5), "the focus did not come back")
 
 
 class EndToEndTest(unittest.TestCase):
@@ -333,8 +341,7 @@ class EndToEndTest(unittest.TestCase):
             self.assertEqual(f.read(), "... --- ... / .--. .- .-. .. ...\n--... ...--\n")
         windows = wait_until(lambda: visible_windows("TAVIK.EXE - my notes.txt"))
         self.assertEqual(len(windows), 1, "the encoder's window did not come up")
-        self.assertTrue(wait_until(lambda: run("xdotool", "getwindowfocus").strip() == str(windows[0])),
-                        "the encoder's window does not have the focus")
+        self.assertTrue(wait_until(lambda: z.focused() == windows[0]), "the encoder's window does not have the focus")
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - my notes.txt")))
         self.assertIsNone(z.proc.poll())
