@@ -57,8 +57,10 @@ int main(int argc, char *argv[])
     defaultHandler = qInstallMessageHandler(startupMessageHandler);
     QApplication app(argc, argv);
     qInstallMessageHandler(defaultHandler);
-    for (const HeldMessage &held : std::as_const(heldMessages))
-        defaultHandler(held.type, QMessageLogContext(), held.text);
+    for (const HeldMessage &held : std::as_const(heldMessages)) {
+        if (defaultHandler)
+            defaultHandler(held.type, QMessageLogContext(), held.text);
+    }
     heldMessages.clear();
 
     QCoreApplication::setApplicationVersion(QString::fromLatin1(zelvane::product::version));
