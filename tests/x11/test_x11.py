@@ -38,8 +38,14 @@ def wait_until(predicate, timeout=10.0, interval=0.05):
 
 
 def visible_windows(title):
-    out = run("xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$", check=False)
-    return [int(w) for w in out.split()]
+    # xdotool gives up when a window it looks at goes away meanwhile: try again.
+    for _ in range(5):
+        proc = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$"],
+                              capture_output=True, text=True)
+        if proc.returncode == 0 or not proc.stderr.strip():
+            return [int(w) for w in proc.stdout.split()]
+        time.sleep(0.05)
+    return [int(w) for w in proc.stdout.split()]
 
 
 def window_geometry(window):
