@@ -166,9 +166,9 @@ int main(int argc, char *argv[])
     for (int round = 0; round <= rounds; ++round) {
         for (int p = 0; p < programs; ++p) {
             char name[256];
-            const char *spec = argv[2 + p];
-            const char *eq = strchr(spec, '=');
-            snprintf(name, sizeof name, "%.*s", (int)(eq - spec), spec);
+            const char *entry = argv[2 + p];
+            const char *eq = strchr(entry, '=');
+            snprintf(name, sizeof name, "%.*s", (int)(eq - entry), entry);
             long rss = -1, anon = -1;
             const double ms = run_once(display, active, eq + 1, &rss, &anon);
             if (round > 0) /* round 0 is the warm-up */
