@@ -267,13 +267,7 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
                 out += nonAscii(decode(partial_, partialNeeded_), out);
             }
         } else {
-            // The lead is invalid; what followed it is read again as input.
-            unsigned char rest[4];
-            const int restLength = partialLength_ - 1;
-            std::memcpy(rest, partial_ + 1, static_cast<std::size_t>(restLength));
-            partialLength_ = 0;
-            unknown(invalidByteText(partial_[0]));
-            out += encode({reinterpret_cast<const char *>(rest), static_cast<std::size_t>(restLength)}, out);
+            out += rejectPartial(out);
         }
     }
 
@@ -334,34 +328,28 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
     return static_cast<std::size_t>(out - start);
 }
 
+std::size_t MorseEncoder::rejectPartial(char *out)
+{
+    // The lead byte has no code; what followed it is read again as input.
+    unsigned char rest[4];
+    const int restLength = partialLength_ - 1;
+    std::memcpy(rest, partial_ + 1, static_cast<std::size_t>(restLength));
+    partialLength_ = 0;
+    unknown(invalidByteText(partial_[0]));
+    return encode({reinterpret_cast<const char *>(rest), static_cast<std::size_t>(restLength)}, out);
+}
+
 std::size_t MorseEncoder::flushPartial(char *out)
 {
     std::size_t written = 0;
-    while (partialLength_ > 0) {
-        // The lead byte has no code; what followed it is read again.
-        unsigned char rest[4];
-        const int restLength = partialLength_ - 1;
-        std::memcpy(rest, partial_ + 1, static_cast<std::size_t>(restLength));
-        partialLength_ = 0;
-        unknown(invalidByteText(partial_[0]));
-        written += encode({reinterpret_cast<const char *>(rest), static_cast<std::size_t>(restLength)}, out + written);
-    }
+    while (partialLength_ > 0)
+        written += rejectPartial(out + written);
     return written;
 }
 
 std::size_t MorseEncoder::finish(char *out)
 {
-    std::size_t written = 0;
-    if (partialLength_ > 0) {
-        unsigned char rest[4];
-        const int restLength = partialLength_ - 1;
-        std::memcpy(rest, partial_ + 1, static_cast<std::size_t>(restLength));
-        partialLength_ = 0;
-        unknown(invalidByteText(partial_[0]));
-        written = encode({reinterpret_cast<const char *>(rest), static_cast<std::size_t>(restLength)}, out);
-        written += finish(out + written);
-        return written;
-    }
+    const std::size_t written = flushPartial(out);
     if (stats_.characters > lineStart_) {
         ++stats_.lines;
         lineStart_ = stats_.characters;

@@ -79,6 +79,9 @@ private:
     std::size_t emitCode(std::string_view code, char *out);
     std::size_t nonAscii(char32_t c, char *out);
     std::size_t decodeMultibyte(const unsigned char *&p, const unsigned char *end, char *out);
+    // Drops a sequence cut short: its lead byte counts as unknown, the rest is
+    // read again.
+    std::size_t rejectPartial(char *out);
 
     Gap gap_ = Gap::LineStart;
 
