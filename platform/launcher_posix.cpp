@@ -1,12 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
 #include "launch.h"
+#include "process_basics.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <locale.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -97,12 +97,7 @@ std::unique_ptr<Launcher> makeSystemLauncher()
 
 std::string systemErrorDescription(int number)
 {
-    // The user interface is in English, but Qt sets the user's locale at start,
-    // which would translate strerror's text: read it from the C locale.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    if (cLocale == locale_t{})
-        return "Unknown error " + std::to_string(number);
-    return strerror_l(number, cLocale);
+    return errorTextInCLocale(number);
 }
 
 } // namespace zelvane

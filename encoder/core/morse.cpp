@@ -30,7 +30,7 @@ const std::vector<MorseEntry> codeTable = {
     {U'!', "-.-.--"}, {U'&', ".-..."}, {U';', "-.-.-."}, {U'_', "..--.-"}, {U'$', "...-..-"},
 };
 
-enum Class : std::uint8_t { CodeClass = 0, BlankClass = 1, NewlineClass = 2 };
+enum ByteClass : std::uint8_t { CodeClass = 0, BlankClass = 1, NewlineClass = 2 };
 
 // What one byte is: its code (or "\n" for a line break), the code's length
 // and its class. Bytes that need more (multibyte sequences, characters with
@@ -39,11 +39,11 @@ struct alignas(16) ByteEntry
 {
     char code[8];
     std::uint8_t length;
-    std::uint8_t kind;
+    std::uint8_t byteClass;
     std::uint8_t slow;
     std::uint8_t isCode;        // 1 for a code, else 0
     std::uint8_t separatorMask; // 0xFF for a code, else 0: only a code gets a separator
-    std::uint8_t shift;         // kind * 8, its place in nextState
+    std::uint8_t shift;         // byteClass * 8, its place in nextState
     std::uint8_t unused[2];
 };
 static_assert(sizeof(ByteEntry) == 16);
@@ -76,7 +76,7 @@ const std::array<ByteEntry, 256> &byteTable()
             ByteEntry &entry = t[c];
             entry.length = static_cast<std::uint8_t>(std::strlen(code));
             std::memcpy(entry.code, code, entry.length);
-            entry.kind = CodeClass;
+            entry.byteClass = CodeClass;
             entry.slow = 0;
             entry.isCode = 1;
             entry.separatorMask = 0xFF;
@@ -91,13 +91,13 @@ const std::array<ByteEntry, 256> &byteTable()
         // '\r' is a blank, so that "\r\n" ends a line like "\n".
         for (unsigned char c : {' ', '\t', '\r', '\f', '\v'}) {
             t[c] = ByteEntry{};
-            t[c].kind = BlankClass;
+            t[c].byteClass = BlankClass;
             t[c].shift = BlankClass * 8;
         }
         t['\n'] = ByteEntry{};
         t['\n'].code[0] = '\n';
         t['\n'].length = 1;
-        t['\n'].kind = NewlineClass;
+        t['\n'].byteClass = NewlineClass;
         t['\n'].shift = NewlineClass * 8;
         return t;
     }();
@@ -186,12 +186,17 @@ const std::vector<MorseEntry> &morseTable()
     return codeTable;
 }
 
-void MorseEncoder::unknown(std::string_view text)
+void MorseEncoder::recordUnknown(std::string_view text)
 {
-    if (stats_.firstUnknown.size() < maxUnknownPositions)
-        stats_.firstUnknown.push_back({std::string(text), stats_.lines + 1, stats_.characters - lineStart_ + 1});
+    std::vector<UnknownCharacter> &list = stats_.unknownCharacters;
+    const std::string key(text);
+    if (const auto it = listed_.find(key); it != listed_.end()) {
+        ++list[it->second].count;
+    } else if (list.size() < listLimit_) {
+        listed_.emplace(key, list.size());
+        list.push_back({key, stats_.lines + 1, stats_.characters - lineStart_ + 1, 1});
+    }
     ++stats_.unknown;
-    ++stats_.unknownKinds[std::string(text)];
     ++stats_.characters;
 }
 
@@ -206,8 +211,13 @@ std::size_t MorseEncoder::emitCode(std::string_view code, char *out)
     return separatorLength[g] + code.size();
 }
 
-std::size_t MorseEncoder::nonAscii(char32_t c, char *out)
+std::size_t MorseEncoder::encodeNonAscii(char32_t c, char *out)
 {
+    // Editors on some systems begin a UTF-8 file with a byte order mark.
+    if (c == 0xFEFF && atTextStart_ && stats_.characters == 0) {
+        atTextStart_ = false;
+        return 0;
+    }
     for (const MorseEntry &entry : codeTable) {
         if (entry.character == c)
             return emitCode(entry.code, out);
@@ -219,7 +229,7 @@ std::size_t MorseEncoder::nonAscii(char32_t c, char *out)
         ++stats_.characters;
         return 0;
     }
-    unknown(utf8(c));
+    recordUnknown(utf8(c));
     return 0;
 }
 
@@ -227,7 +237,7 @@ std::size_t MorseEncoder::decodeMultibyte(const unsigned char *&p, const unsigne
 {
     const Lead lead = leadOf(*p);
     if (lead.length == 0) {
-        unknown(invalidByteText(*p++));
+        recordUnknown(invalidByteText(*p++));
         return 0;
     }
     int have = 1;
@@ -236,7 +246,7 @@ std::size_t MorseEncoder::decodeMultibyte(const unsigned char *&p, const unsigne
     if (have == lead.length) {
         const char32_t c = decode(p, lead.length);
         p += lead.length;
-        return nonAscii(c, out);
+        return encodeNonAscii(c, out);
     }
     if (p + have == end) {
         // Cut at the end of this piece: keep it for the next.
@@ -247,7 +257,7 @@ std::size_t MorseEncoder::decodeMultibyte(const unsigned char *&p, const unsigne
         return 0;
     }
     // Not a valid sequence: the lead byte has no code; the rest is read anew.
-    unknown(invalidByteText(*p++));
+    recordUnknown(invalidByteText(*p++));
     return 0;
 }
 
@@ -264,7 +274,7 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
             partial_[partialLength_++] = *p++;
             if (partialLength_ == partialNeeded_) {
                 partialLength_ = 0;
-                out += nonAscii(decode(partial_, partialNeeded_), out);
+                out += encodeNonAscii(decode(partial_, partialNeeded_), out);
             }
         } else {
             out += rejectPartial(out);
@@ -301,7 +311,7 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
             stats_.encoded = encoded;
             gap_ = static_cast<Gap>(state);
             if (*q < 0x80) {
-                unknown(std::string_view(reinterpret_cast<const char *>(q), 1));
+                recordUnknown(std::string_view(reinterpret_cast<const char *>(q), 1));
                 ++q;
             } else {
                 out += decodeMultibyte(q, end, out);
@@ -335,7 +345,7 @@ std::size_t MorseEncoder::rejectPartial(char *out)
     const int restLength = partialLength_ - 1;
     std::memcpy(rest, partial_ + 1, static_cast<std::size_t>(restLength));
     partialLength_ = 0;
-    unknown(invalidByteText(partial_[0]));
+    recordUnknown(invalidByteText(partial_[0]));
     return encode({reinterpret_cast<const char *>(rest), static_cast<std::size_t>(restLength)}, out);
 }
 
@@ -374,7 +384,7 @@ std::size_t cutPoint(std::string_view data)
     return size;
 }
 
-void encodePiece(std::string_view piece, EncodedPiece &result)
+void encodePiece(std::string_view piece, EncodedPiece &result, bool first)
 {
     const std::size_t room = piece.size() * MorseEncoder::maxOutputPerByte + 64;
     if (result.capacity < room) {
@@ -385,7 +395,8 @@ void encodePiece(std::string_view piece, EncodedPiece &result)
     // Started as after a letter, the piece's first code is preceded by " "
     // or by " / " if blanks came first: the joiner reads which and replaces it.
     MorseEncoder encoder;
-    encoder.startAfterLetter();
+    encoder.startAfterLetter(first);
+    encoder.listEveryUnknown();
     result.size = encoder.encode(piece, result.buffer.get());
     result.size += encoder.flushPartial(result.buffer.get() + result.size);
     result.stats = encoder.stats();
@@ -416,17 +427,22 @@ std::string_view PieceJoiner::join(const EncodedPiece &piece, std::size_t &skip)
         gap_ = piece.gap;
 
     // Counts: positions on the piece's first line go on from the open line.
+    // A piece lists every distinct character it holds, so the counts of the
+    // ones listed for the whole text are exact.
     const EncodingStats &s = piece.stats;
-    for (UnknownCharacter u : s.firstUnknown) {
-        if (stats_.firstUnknown.size() >= MorseEncoder::maxUnknownPositions)
-            break;
-        if (u.line == 1)
-            u.column += charactersOnLine_;
-        u.line += stats_.lines;
-        stats_.firstUnknown.push_back(u);
+    std::vector<UnknownCharacter> &list = stats_.unknownCharacters;
+    for (const UnknownCharacter &u : s.unknownCharacters) {
+        if (const auto it = listed_.find(u.text); it != listed_.end()) {
+            list[it->second].count += u.count;
+        } else if (list.size() < MorseEncoder::maxListed) {
+            listed_.emplace(u.text, list.size());
+            UnknownCharacter placed = u;
+            if (placed.line == 1)
+                placed.column += charactersOnLine_;
+            placed.line += stats_.lines;
+            list.push_back(std::move(placed));
+        }
     }
-    for (const auto &[character, n] : s.unknownKinds)
-        stats_.unknownKinds[character] += n;
     stats_.characters += s.characters;
     stats_.encoded += s.encoded;
     stats_.unknown += s.unknown;
