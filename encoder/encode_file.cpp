@@ -349,8 +349,12 @@ void encodeInto(FileResult &result, Progress *progress, std::size_t pieceSize)
                 continue;
             }
             // Falls back to encoding on this thread if no thread can be started.
+            // Once the text's list of characters with no code is full, a
+            // piece counts only those: its own list would be thrown away.
             slot->encoded = std::async(std::launch::async | std::launch::deferred,
-                                       [slot, first = firstPiece] { encodePiece(slot->input, slot->piece, first); });
+                                       [slot, first = firstPiece, listed = joiner.fullList()] {
+                                           encodePiece(slot->input, slot->piece, first, listed.get());
+                                       });
             firstPiece = false;
             inFlight.push_back(slot);
         }
@@ -363,7 +367,7 @@ void encodeInto(FileResult &result, Progress *progress, std::size_t pieceSize)
             giveBack(slot); // nothing more is written
             continue;
         }
-        slot->separator = joiner.join(slot->piece, slot->skip);
+        slot->separator = joiner.join(slot->piece, slot->input, slot->skip);
         const char *data = slot->piece.buffer.get() + slot->skip;
         const std::size_t size = slot->piece.size - slot->skip;
         if (result.preview.size() < previewSize) {

@@ -200,6 +200,17 @@ void MorseEncoder::recordUnknown(std::string_view text)
     ++stats_.characters;
 }
 
+void MorseEncoder::listOnly(const std::vector<std::string> &texts)
+{
+    stats_.unknownCharacters.clear();
+    listed_.clear();
+    for (const std::string &text : texts) {
+        listed_.emplace(text, stats_.unknownCharacters.size());
+        stats_.unknownCharacters.push_back({text, 0, 0, 0});
+    }
+    listLimit_ = texts.size();
+}
+
 std::size_t MorseEncoder::emitCode(std::string_view code, char *out)
 {
     const auto g = static_cast<std::size_t>(gap_);
@@ -384,7 +395,7 @@ std::size_t cutPoint(std::string_view data)
     return size;
 }
 
-void encodePiece(std::string_view piece, EncodedPiece &result, bool first)
+void encodePiece(std::string_view piece, EncodedPiece &result, bool first, const std::vector<std::string> *listed)
 {
     const std::size_t room = piece.size() * MorseEncoder::maxOutputPerByte + 64;
     if (result.capacity < room) {
@@ -396,7 +407,8 @@ void encodePiece(std::string_view piece, EncodedPiece &result, bool first)
     // or by " / " if blanks came first: the joiner reads which and replaces it.
     MorseEncoder encoder;
     encoder.startAfterLetter(first);
-    encoder.listEveryUnknown();
+    if (listed)
+        encoder.listOnly(*listed);
     result.size = encoder.encode(piece, result.buffer.get());
     result.size += encoder.flushPartial(result.buffer.get() + result.size);
     result.stats = encoder.stats();
@@ -404,7 +416,7 @@ void encodePiece(std::string_view piece, EncodedPiece &result, bool first)
     result.charactersOnLine = encoder.charactersOnLine();
 }
 
-std::string_view PieceJoiner::join(const EncodedPiece &piece, std::size_t &skip)
+std::string_view PieceJoiner::join(const EncodedPiece &piece, std::string_view input, std::size_t &skip)
 {
     using Gap = MorseEncoder::Gap;
     static constexpr std::string_view separators[3] = {"", " ", " / "};
@@ -427,14 +439,31 @@ std::string_view PieceJoiner::join(const EncodedPiece &piece, std::size_t &skip)
         gap_ = piece.gap;
 
     // Counts: positions on the piece's first line go on from the open line.
-    // A piece lists every distinct character it holds, so the counts of the
-    // ones listed for the whole text are exact.
     const EncodingStats &s = piece.stats;
+    addCounts(s, input);
+    stats_.characters += s.characters;
+    stats_.encoded += s.encoded;
+    stats_.unknown += s.unknown;
+    stats_.lines += s.lines;
+    charactersOnLine_ = s.lines > 0 ? piece.charactersOnLine : charactersOnLine_ + piece.charactersOnLine;
+    return separator;
+}
+
+void PieceJoiner::addCounts(const EncodingStats &piece, std::string_view input)
+{
     std::vector<UnknownCharacter> &list = stats_.unknownCharacters;
-    for (const UnknownCharacter &u : s.unknownCharacters) {
+    const std::size_t listedBefore = list.size();
+    std::vector<bool> counted(listedBefore, false);
+    std::uint64_t inPieceList = 0;
+    for (const UnknownCharacter &u : piece.unknownCharacters) {
+        inPieceList += u.count;
         if (const auto it = listed_.find(u.text); it != listed_.end()) {
             list[it->second].count += u.count;
+            if (it->second < listedBefore)
+                counted[it->second] = true;
         } else if (list.size() < MorseEncoder::maxListed) {
+            // The piece lists its characters in the order they first appear,
+            // so the text's next ones are its first ones not yet listed.
             listed_.emplace(u.text, list.size());
             UnknownCharacter placed = u;
             if (placed.line == 1)
@@ -443,12 +472,36 @@ std::string_view PieceJoiner::join(const EncodedPiece &piece, std::size_t &skip)
             list.push_back(std::move(placed));
         }
     }
-    stats_.characters += s.characters;
-    stats_.encoded += s.encoded;
-    stats_.unknown += s.unknown;
-    stats_.lines += s.lines;
-    charactersOnLine_ = s.lines > 0 ? piece.charactersOnLine : charactersOnLine_ + piece.charactersOnLine;
-    return separator;
+    // A piece that held more distinct characters than it lists may hold some
+    // that the text listed before it, uncounted: count those again. Only a
+    // piece encoded before the text's list was full can be one.
+    std::vector<std::string> missing;
+    if (inPieceList < piece.unknown) {
+        for (std::size_t i = 0; i < listedBefore; ++i) {
+            if (!counted[i])
+                missing.push_back(list[i].text);
+        }
+    }
+    if (!missing.empty()) {
+        const std::size_t room = input.size() * MorseEncoder::maxOutputPerByte + 64;
+        if (scratchSize_ < room) {
+            scratch_.reset(new char[room]);
+            scratchSize_ = room;
+        }
+        MorseEncoder encoder;
+        encoder.startAfterLetter(false);
+        encoder.listOnly(missing);
+        const std::size_t written = encoder.encode(input, scratch_.get());
+        encoder.flushPartial(scratch_.get() + written);
+        for (const UnknownCharacter &u : encoder.stats().unknownCharacters)
+            list[listed_.at(u.text)].count += u.count;
+    }
+    if (!fullList_ && list.size() == MorseEncoder::maxListed) {
+        auto texts = std::make_shared<std::vector<std::string>>();
+        for (const UnknownCharacter &u : list)
+            texts->push_back(u.text);
+        fullList_ = std::move(texts);
+    }
 }
 
 EncodingStats PieceJoiner::finish()

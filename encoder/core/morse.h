@@ -82,9 +82,9 @@ public:
         atTextStart_ = atTextStart;
     }
 
-    // Lists every distinct character with no code, not only the first few:
-    // for a piece, which is bounded, so that joined pieces count exactly.
-    void listEveryUnknown() { listLimit_ = SIZE_MAX; }
+    // Counts these characters with no code, and lists no other: for a piece
+    // of a text whose list is already full.
+    void listOnly(const std::vector<std::string> &texts);
 
     // Convenience for small texts.
     static std::string encodeAll(std::string_view input, EncodingStats *stats = nullptr);
@@ -131,24 +131,38 @@ struct EncodedPiece
     std::uint64_t charactersOnLine = 0;
 };
 
-// `first` says the piece starts the text (where a byte order mark is skipped).
-void encodePiece(std::string_view piece, EncodedPiece &result, bool first);
+// `first` says the piece starts the text (where a byte order mark is skipped);
+// `listed`, when given, is the text's full list of characters with no code,
+// which the piece then counts instead of making a list of its own.
+void encodePiece(std::string_view piece, EncodedPiece &result, bool first,
+                 const std::vector<std::string> *listed = nullptr);
 
 class PieceJoiner
 {
 public:
-    // For the next piece in order: the separator to write first, then the
-    // piece's buffer from `skip` on.
-    std::string_view join(const EncodedPiece &piece, std::size_t &skip);
+    // For the next piece in order, encoded from `input`: the separator to
+    // write first, then the piece's buffer from `skip` on. A piece whose own
+    // list of characters with no code ran full may lack the count of one the
+    // text lists: `input` is then counted again for those.
+    std::string_view join(const EncodedPiece &piece, std::string_view input, std::size_t &skip);
+
+    // The text's list of characters with no code once it is full, for the
+    // pieces still to be encoded; else null.
+    std::shared_ptr<const std::vector<std::string>> fullList() const { return fullList_; }
 
     // The counts of the whole text, once the last piece is joined.
     EncodingStats finish();
 
 private:
+    void addCounts(const EncodingStats &piece, std::string_view input);
+
     MorseEncoder::Gap gap_ = MorseEncoder::Gap::LineStart;
     std::uint64_t charactersOnLine_ = 0;
     EncodingStats stats_;
     std::unordered_map<std::string, std::size_t> listed_;
+    std::shared_ptr<const std::vector<std::string>> fullList_;
+    std::unique_ptr<char[]> scratch_; // for counting a piece again
+    std::size_t scratchSize_ = 0;
 };
 
 // The table, for documentation and tests: each character with its code.
