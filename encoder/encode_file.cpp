@@ -31,9 +31,10 @@ namespace {
 
 constexpr std::size_t previewSize = 4096;
 
-// The temporary output on disk, for the signal and exit handlers: the slot is
-// free, being filled, or names a file that is there.
-enum SlotState : int { SlotFree, SlotFilling, SlotActive };
+// The temporary output, for the signal and exit handlers: the slot is free,
+// being filled, names a file that is (or is about to be) there, or is closed
+// because the process is ending, when no temporary file may be made.
+enum SlotState : int { SlotFree, SlotFilling, SlotActive, SlotClosed };
 std::atomic<int> temporaryState{SlotFree};
 int temporaryFolder = -1;
 char temporaryName[NAME_MAX + 1];
@@ -119,16 +120,21 @@ public:
             std::string name = stem;
             for (int i = 0; i < 6; ++i)
                 name += letters[pick(random)];
+            // Announced before it is made: the process may end on another
+            // thread at any moment, and must then find it, or make none.
+            if (!announce(folder, name))
+                return ECANCELED;
             const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
             if (fd < 0) {
-                if (errno == EEXIST)
+                const int error = errno;
+                withdraw();
+                if (error == EEXIST)
                     continue;
-                return errno;
+                return error;
             }
             folder_ = folder;
             fd_ = fd;
             name_ = std::move(name);
-            announce();
             return 0;
         }
         return EEXIST;
@@ -154,18 +160,22 @@ public:
     }
 
 private:
-    void announce()
+    // False once the process is ending.
+    bool announce(int folder, const std::string &name)
     {
-        int expected = SlotFree;
         // One temporary file per process is known to the handlers; a second
         // encoding at the same time (only tests do that) is still removed by
         // its owner.
-        if (name_.size() < sizeof temporaryName && temporaryState.compare_exchange_strong(expected, SlotFilling)) {
-            temporaryFolder = folder_;
-            std::memcpy(temporaryName, name_.c_str(), name_.size() + 1);
-            temporaryState = SlotActive;
-            announced_ = true;
-        }
+        int expected = SlotFree;
+        if (!temporaryState.compare_exchange_strong(expected, SlotFilling))
+            return expected != SlotClosed;
+        temporaryFolder = folder;
+        std::memcpy(temporaryName, name.c_str(), name.size() + 1);
+        expected = SlotFilling;
+        if (!temporaryState.compare_exchange_strong(expected, SlotActive))
+            return false; // closed meanwhile
+        announced_ = true;
+        return true;
     }
 
     void withdraw()
@@ -422,8 +432,7 @@ std::string joinArguments(int argc, const char *const argv[])
 
 void removeTemporaryNow()
 {
-    int expected = SlotActive;
-    if (temporaryState.compare_exchange_strong(expected, SlotFree))
+    if (temporaryState.exchange(SlotClosed) == SlotActive)
         unlinkat(temporaryFolder, temporaryName, 0);
 }
 

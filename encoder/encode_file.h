@@ -51,8 +51,9 @@ FileResult encodeFile(const std::string &inputPath, Progress *progress = nullptr
 // beyond the file size limit then fails with an error instead of a signal.
 void removeTemporaryOnExit();
 
-// Removes the temporary output now, if there is one: for a program that ends
-// while the work is still under way. Safe in a signal handler.
+// Removes the temporary output now, if there is one, and lets no other be
+// made: for a program that ends while the work is still under way. Safe in a
+// signal handler.
 void removeTemporaryNow();
 
 } // namespace tavik

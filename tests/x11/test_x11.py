@@ -414,6 +414,36 @@ class EndToEndTest(unittest.TestCase):
         self.assertEqual(os.listdir(folder.name), ["pipe"])
 
 
+    def test_x_server_dying_mid_run_leaves_no_temporary_output(self):
+        # An X server of its own, killed while the encoder writes (a logout).
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"], pass_fds=(write_end,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: xvfb.poll() is None and (xvfb.kill(), xvfb.wait()))
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            display = ":" + f.readline().strip()
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        fifo = os.path.join(folder.name, "pipe")
+        os.mkfifo(fifo)
+        encoder = os.path.join(os.path.dirname(ARGS.zelvane), "TAVIK.EXE")
+        env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
+        env["DISPLAY"] = display
+        proc = subprocess.Popen([encoder, fifo], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        with open(fifo, "wb") as writer:
+            writer.write(b"sos sos\n" * 100000)
+            self.assertTrue(wait_until(lambda: len(os.listdir(folder.name)) == 2), "no temporary output")
+            xvfb.kill()
+            xvfb.wait()
+            try:
+                proc.wait(20)
+            except subprocess.TimeoutExpired:
+                self.fail("the encoder did not end with its X server")
+        self.assertEqual(os.listdir(folder.name), ["pipe"])
+
+
 class NoDisplayTest(unittest.TestCase):
     def check_one_line_and_status_1(self, env):
         proc = subprocess.run([ARGS.zelvane], env=env, capture_output=True, text=True, timeout=20)
