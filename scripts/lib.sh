@@ -24,13 +24,14 @@ TEST_PACKAGES=(
 
 # Installs the packages that are missing (as root), or names them and stops.
 ensure_packages() {
-    local missing=() package
+    local missing=() package installed
+    installed=$(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "$@" 2>/dev/null || true)
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+        grep -qxF "installed $package" <<<"$installed" || missing+=("$package")
     done
     [[ ${#missing[@]} -eq 0 ]] && return 0
     if [[ $(id -u) -ne 0 ]]; then
-        echo "${0##*/}: missing Debian packages; install them as root with:" >&2
+        echo "$0: missing Debian packages; install them as root with:" >&2
         echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
