@@ -37,7 +37,7 @@ ensure_packages() {
     fi
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
+    apt-get update -q || return
     apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 }
 
