@@ -6,6 +6,7 @@
 #include "error_report.h"
 #include "icon_qt.h"
 #include "launch.h"
+#include "zelvane/product.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -52,7 +53,7 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     Q_UNUSED(accessibleFactoryInstalled);
 
     setObjectName(QStringLiteral("MAIN"));
-    setWindowTitle(QStringLiteral("Zelvane"));
+    setWindowTitle(QString::fromUtf8(zelvane::product::name));
     setWindowIcon(zelvane::programWindowIcon());
     setFixedSize(273, 79);
 

@@ -13,6 +13,8 @@ import sys
 import tempfile
 import unittest
 
+# The helpers are imported from the source tree: write no byte code there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from x11_support import (ZelvaneSession, atoms, cardinals, children, run, run_tests, source_icon,  # noqa: E402
                          visible_windows, wait_until, window_geometry, window_manager_done, xprop)
