@@ -215,7 +215,8 @@ void TestMorse::joinedPiecesChangeNothing()
     const std::string text = input.toStdString();
     EncodingStats whole;
     const std::string expected = MorseEncoder::encodeAll(text, &whole);
-    for (std::size_t size : {1, 2, 3, 4, 5, 7, 11, 64}) {
+    static constexpr std::size_t sizes[] = {1, 2, 3, 4, 5, 7, 11, 64};
+    for (const std::size_t size : sizes) {
         EncodingStats stats;
         QCOMPARE(QString::fromStdString(encodeInJoinedPieces(text, size, stats)), QString::fromStdString(expected));
         QCOMPARE(stats.characters, whole.characters);

@@ -89,7 +89,8 @@ const std::array<ByteEntry, 256> &byteTable()
             }
         }
         // '\r' is a blank, so that "\r\n" ends a line like "\n".
-        for (unsigned char c : {' ', '\t', '\r', '\f', '\v'}) {
+        static constexpr unsigned char blanks[] = {' ', '\t', '\r', '\f', '\v'};
+        for (const unsigned char c : blanks) {
             t[c] = ByteEntry{};
             t[c].kind = BlankClass;
             t[c].shift = BlankClass * 8;
