@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "about_window.h"
 
+#include "dialog_frame.h"
 #include "icon_qt.h"
 #include "zelvane/product.h"
 
@@ -27,8 +28,7 @@ QLabel *makeLabel(const QString &name, const QString &text, int top, QWidget *pa
 } // namespace
 
 FrmAbout::FrmAbout(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, zelvane::dialogFrame)
 {
     using namespace zelvane;
     setObjectName(QStringLiteral("FrmAbout"));
