@@ -7,7 +7,7 @@
 #include "about_window.h"
 #include "icon_qt.h"
 #include "main_window.h"
-#include "test_support.h"
+#include "window_support.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,10 +5,14 @@
 // file, and each failure, which must leave no partial output and the input
 // untouched.
 
+#include "test_support.h"
+
 #include <QtTest>
 
 #include <sys/mount.h>
 #include <unistd.h>
+
+using zelvane::test::writeFile;
 
 namespace {
 
@@ -54,13 +58,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 QStringList words(std::initializer_list<const char *> list)

@@ -6,6 +6,7 @@
 // number and text of each way a start can fail.
 
 #include "launch.h"
+#include "test_support.h"
 
 #include <QtTest>
 
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 using namespace zelvane;
+using zelvane::test::writeFile;
 
 namespace {
 
@@ -77,15 +79,6 @@ QList<QPair<int, QChar>> childProcesses()
             children.append({pid, fields[0].at(0)});
     }
     return children;
-}
-
-void writeFile(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    QVERIFY(file.setPermissions(permissions));
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 // system by the x11 test instead.
 
 #include "main_window.h"
-#include "test_support.h"
+#include "window_support.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -5,6 +5,7 @@
 // one, the progress bar on a large file, and Close.
 
 #include "result_window.h"
+#include "test_support.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -22,18 +23,13 @@ private Q_SLOTS:
     void progressOnALargeFile();
 };
 
+using zelvane::test::writeFile;
+
 namespace {
 
 template<class T> T *part(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QString::fromLatin1(name));
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 } // namespace
