@@ -85,6 +85,7 @@ void TestMorse::encodes_data()
     QTest::addColumn<QString>("morse");
     QTest::addColumn<int>("unknown");
 
+    // clang-format off
     QTest::addRow("SOS") << QByteArray("SOS") << "... --- ..." << 0;
     QTest::addRow("PARIS") << QByteArray("PARIS") << ".--. .- .-. .. ..." << 0;
     QTest::addRow("mixed case") << QByteArray("Paris pAris") << ".--. .- .-. .. ... / .--. .- .-. .. ..." << 0;
@@ -113,6 +114,7 @@ void TestMorse::encodes_data()
     QTest::addRow("cut at the end") << QByteArray("A\xE2\x82") << ".-" << 2;
     QTest::addRow("NUL and controls") << QByteArray("A\0\x07" "B", 4) << ".- -..." << 2;
     QTest::addRow("empty") << QByteArray() << "" << 0;
+    // clang-format on
 }
 
 void TestMorse::encodes()
