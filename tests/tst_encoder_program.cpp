@@ -6,6 +6,8 @@
 // untouched, and hostile starts: long names, limits, signals, closed
 // descriptors, an unreachable display, characters that garble a report.
 
+#include "test_support.h"
+
 #include <QtTest>
 
 #include <climits>
@@ -15,6 +17,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using zelvane::test::writeFile;
 
 namespace {
 
@@ -96,13 +100,6 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 QStringList words(std::initializer_list<const char *> list)

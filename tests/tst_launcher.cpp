@@ -6,6 +6,7 @@
 // number and text of each way a start can fail.
 
 #include "launch.h"
+#include "test_support.h"
 
 #include <QtTest>
 
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 using namespace zelvane;
+using zelvane::test::writeFile;
 
 // The launcher's file actions, as the system gives them unless a test makes
 // one fail: defined here, they take the place of the C library's for the
@@ -116,15 +118,6 @@ QList<QPair<int, QChar>> childProcesses()
             children.append({pid, fields[0].at(0)});
     }
     return children;
-}
-
-void writeFile(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    QVERIFY(file.setPermissions(permissions));
 }
 
 } // namespace

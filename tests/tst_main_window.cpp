@@ -6,7 +6,7 @@
 // system by the x11 test instead.
 
 #include "main_window.h"
-#include "test_support.h"
+#include "window_support.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -80,11 +80,13 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("parentName");
 
+    // clang-format off
     QTest::addRow("Frame1") << "Frame1" << "QGroupBox" << "Filename:" << QRect(8, 0, 257, 41) << "MAIN";
     QTest::addRow("FileName") << "FileName" << "QLineEdit" << "" << QRect(8, 16, 241, 19) << "Frame1";
     QTest::addRow("Command1") << "Command1" << "QPushButton" << "&OK" << QRect(80, 48, 57, 25) << "MAIN";
     QTest::addRow("Command2") << "Command2" << "QPushButton" << "E&xit" << QRect(144, 48, 57, 25) << "MAIN";
     QTest::addRow("Command3") << "Command3" << "QPushButton" << "&About" << QRect(208, 48, 57, 25) << "MAIN";
+    // clang-format on
 }
 
 void TestMainWindow::controls()

@@ -60,6 +60,7 @@ void TestMorse::encodes_data()
     QTest::addColumn<QString>("morse");
     QTest::addColumn<int>("unknown");
 
+    // clang-format off
     QTest::addRow("SOS") << QByteArray("SOS") << "... --- ..." << 0;
     QTest::addRow("PARIS") << QByteArray("PARIS") << ".--. .- .-. .. ..." << 0;
     QTest::addRow("mixed case") << QByteArray("Paris pAris") << ".--. .- .-. .. ... / .--. .- .-. .. ..." << 0;
@@ -90,6 +91,7 @@ void TestMorse::encodes_data()
     QTest::addRow("empty") << QByteArray() << "" << 0;
     QTest::addRow("byte order mark at the start") << QByteArray("\xEF\xBB\xBF" "E") << "." << 0;
     QTest::addRow("byte order mark later") << QByteArray("E\xEF\xBB\xBF" "E") << ". ." << 1;
+    // clang-format on
 }
 
 void TestMorse::encodes()

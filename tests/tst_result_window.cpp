@@ -7,6 +7,7 @@
 // never ends.
 
 #include "result_window.h"
+#include "test_support.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -32,18 +33,13 @@ private Q_SLOTS:
     void hostile();
 };
 
+using zelvane::test::writeFile;
+
 namespace {
 
 template<class T> T *part(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QString::fromLatin1(name));
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 QString summaryText(QWidget *window)

@@ -10,6 +10,7 @@ namespace tavik {
 
 namespace {
 
+// clang-format off
 const std::vector<MorseEntry> codeTable = {
     // Letters (lower case maps to these), ITU-R M.1677-1 part I, 1.1.1.
     {U'A', ".-"}, {U'B', "-..."}, {U'C', "-.-."}, {U'D', "-.."}, {U'E', "."}, {U'F', "..-."},
@@ -29,6 +30,7 @@ const std::vector<MorseEntry> codeTable = {
     // In wide use, though not in the Recommendation.
     {U'!', "-.-.--"}, {U'&', ".-..."}, {U';', "-.-.-."}, {U'_', "..--.-"}, {U'$', "...-..-"},
 };
+// clang-format on
 
 enum ByteClass : std::uint8_t { CodeClass = 0, BlankClass = 1, NewlineClass = 2 };
 
@@ -89,7 +91,8 @@ const std::array<ByteEntry, 256> &byteTable()
             }
         }
         // '\r' is a blank, so that "\r\n" ends a line like "\n".
-        for (unsigned char c : {' ', '\t', '\r', '\f', '\v'}) {
+        static constexpr unsigned char blanks[] = {' ', '\t', '\r', '\f', '\v'};
+        for (const unsigned char c : blanks) {
             t[c] = ByteEntry{};
             t[c].byteClass = BlankClass;
             t[c].shift = BlankClass * 8;
