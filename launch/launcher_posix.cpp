@@ -105,7 +105,8 @@ public:
         sigemptyset(&none);
         std::memset(&all, 0xff, sizeof all);
         for (const int error :
-             {posix_spawnattr_setsigmask(setup.attributes(), &none), posix_spawnattr_setsigdefault(setup.attributes(), &all),
+             {posix_spawnattr_setsigmask(setup.attributes(), &none),
+              posix_spawnattr_setsigdefault(setup.attributes(), &all),
               posix_spawnattr_setflags(setup.attributes(),
                                        POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)}) {
             if (error != 0)

@@ -28,7 +28,8 @@ namespace {
 int failAddOpen = 0;
 int failAddCloseFrom = 0;
 
-template<class Function> Function systemFunction(const char *name)
+template<class Function>
+Function systemFunction(const char *name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
@@ -168,13 +169,14 @@ void TestLauncher::argumentsArriveAsTyped_data()
 
     QTest::addRow("empty") << QString() << QStringList{};
     QTest::addRow("name") << QStringLiteral("notes.txt") << QStringList{QStringLiteral("notes.txt")};
-    QTest::addRow("blanks split")
-        << QStringLiteral(" my file .txt ") << QStringList{QStringLiteral("my"), QStringLiteral("file"), QStringLiteral(".txt")};
-    QTest::addRow("quotes literal")
-        << QStringLiteral("\"a b\" 'c'") << QStringList{QStringLiteral("\"a"), QStringLiteral("b\""), QStringLiteral("'c'")};
+    QTest::addRow("blanks split") << QStringLiteral(" my file .txt ")
+                                  << QStringList{QStringLiteral("my"), QStringLiteral("file"), QStringLiteral(".txt")};
+    QTest::addRow("quotes literal") << QStringLiteral("\"a b\" 'c'")
+                                    << QStringList{QStringLiteral("\"a"), QStringLiteral("b\""), QStringLiteral("'c'")};
     QTest::addRow("leading dash") << QStringLiteral("-n") << QStringList{QStringLiteral("-n")};
     QTest::addRow("non-ASCII") << QStringLiteral("Grüße.txt") << QStringList{QStringLiteral("Grüße.txt")};
-    QTest::addRow("globs not expanded") << QStringLiteral("* ~ $HOME") << QStringList{QStringLiteral("*"), QStringLiteral("~"), QStringLiteral("$HOME")};
+    QTest::addRow("globs not expanded") << QStringLiteral(
+        "* ~ $HOME") << QStringList{QStringLiteral("*"), QStringLiteral("~"), QStringLiteral("$HOME")};
 }
 
 void TestLauncher::argumentsArriveAsTyped()
@@ -250,7 +252,8 @@ void TestLauncher::leavesNoZombies()
         QCOMPARE(startEncoder(*launcher_, "x"), std::nullopt);
 
     QTRY_VERIFY_WITH_TIMEOUT(
-        QDir(dir_->path()).entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("^\\d+$"))).size() >= launches,
+        QDir(dir_->path()).entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("^\\d+$"))).size()
+            >= launches,
         60000);
     // Every encoder has written its record and is ending: once ended, none may
     // stay listed as our child.

@@ -137,8 +137,9 @@ void TestMorse::unknownCharactersAreCountedAndPlaced()
     QCOMPARE(stats.unknown, std::uint64_t(2 + 1 + 20 + 1));
     QCOMPARE(stats.encoded, std::uint64_t(3));
     QCOMPARE(stats.characters, std::uint64_t(4 + 4 + 21));
-    QCOMPARE(stats.unknownCharacters,
-             (std::vector<UnknownCharacter>{{"#", 1, 3, 2}, {"\xC3\xBC", 2, 1, 1}, {"%", 3, 1, 20}, {"\\xFF", 3, 21, 1}}));
+    QCOMPARE(
+        stats.unknownCharacters,
+        (std::vector<UnknownCharacter>{{"#", 1, 3, 2}, {"\xC3\xBC", 2, 1, 1}, {"%", 3, 1, 20}, {"\\xFF", 3, 21, 1}}));
 }
 
 void TestMorse::manyDistinctUnknownStayBounded()
@@ -168,7 +169,8 @@ void TestMorse::piecesChangeNothing_data()
     QTest::addRow("multibyte and invalid")
         << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 x\xE2\x82y \xFF\xC3 end\r\nnext # line\n");
     QTest::addRow("words and lines") << QByteArray("the quick brown fox\n\njumps  over\tthe lazy dog. 0123!");
-    QTest::addRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "a \xEF\xBB\xBF b");
+    QTest::addRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
+                                                   "a \xEF\xBB\xBF b");
 }
 
 void TestMorse::piecesChangeNothing()
@@ -193,7 +195,6 @@ void TestMorse::piecesChangeNothing()
     QCOMPARE(encodeInPieces(text, everyByte, stats), expected);
     QCOMPARE(stats.unknownCharacters, whole.unknownCharacters);
 }
-
 
 QTEST_GUILESS_MAIN(TestMorse)
 #include "tst_morse.moc"
