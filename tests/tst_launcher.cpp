@@ -27,6 +27,7 @@ using zelvane::test::writeFile;
 namespace {
 int failAddOpen = 0;
 int failAddCloseFrom = 0;
+int failChildSignal = 0; // refuses a SIGCHLD setting
 
 template<class Function>
 Function systemFunction(const char *name)
@@ -54,6 +55,17 @@ extern "C" int posix_spawn_file_actions_addclosefrom_np(posix_spawn_file_actions
     return real(actions, from);
 }
 
+extern "C" int sigaction(int number, const struct sigaction *action, struct sigaction *old) noexcept
+{
+    if (failChildSignal != 0 && number == SIGCHLD && action) {
+        errno = failChildSignal;
+        return -1;
+    }
+    using Function = int (*)(int, const struct sigaction *, struct sigaction *);
+    static const auto real = systemFunction<Function>("sigaction");
+    return real(number, action, old);
+}
+
 namespace {
 
 enum class StartFailure {
@@ -65,6 +77,7 @@ enum class StartFailure {
     Nul,            // a NUL in the typed text
     AddOpenRefused, // the file action for a closed descriptor is refused
     CloseRefused,   // the file action that closes the rest is refused
+    ReapingRefused, // the SIGCHLD setting that reaps the encoders is refused
 };
 
 // What the fake encoder wrote about its start: "key value" lines.
@@ -276,6 +289,7 @@ void TestLauncher::failures_data()
         << StartFailure::AddOpenRefused << ENOMEM << QStringLiteral("Cannot allocate memory");
     QTest::addRow("closing the rest refused")
         << StartFailure::CloseRefused << ENOMEM << QStringLiteral("Cannot allocate memory");
+    QTest::addRow("reaping refused") << StartFailure::ReapingRefused << EINVAL << QStringLiteral("Invalid argument");
 }
 
 void TestLauncher::failures()
@@ -290,6 +304,7 @@ void TestLauncher::failures()
     const QString marker = dir_->filePath(QStringLiteral("ran-through-a-shell"));
     std::string typed = "file.txt";
     int savedInput = -1;
+    std::unique_ptr<Launcher> launcher;
 
     switch (failure) {
     case StartFailure::Missing:
@@ -326,10 +341,16 @@ void TestLauncher::failures()
     case StartFailure::CloseRefused:
         failAddCloseFrom = ENOMEM;
         break;
+    case StartFailure::ReapingRefused:
+        // The setting is made when a launcher is made.
+        failChildSignal = EINVAL;
+        launcher = makeSystemLauncher();
+        failChildSignal = 0;
+        break;
     }
 
     // Root may run and read anything, but not execute a file without an x bit.
-    const auto started = startEncoder(*launcher_, typed);
+    const auto started = startEncoder(launcher ? *launcher : *launcher_, typed);
     failAddOpen = failAddCloseFrom = 0;
     if (savedInput >= 0) {
         ::dup2(savedInput, 0);
