@@ -372,6 +372,12 @@ void TestEncoderProgram::hostile()
         const int depth = 20;
         const qsizetype nameLength = PATH_MAX - 1 - 10 - depth * (component.size() + 1);
         const QByteArray name = QByteArray(nameLength - 4, 'f') + ".txt";
+        // QTemporaryDir cannot remove a tree deeper than the limit; rm can.
+        auto removeTree = qScopeGuard([&] {
+            QProcess::execute(
+                QStringLiteral("rm"),
+                {QStringLiteral("-rf"), QStringLiteral("--"), root + QLatin1Char('/') + QLatin1String(component)});
+        });
         int folder = ::open(QFile::encodeName(root).constData(), O_DIRECTORY | O_CLOEXEC);
         QVERIFY(folder >= 0);
         QByteArray relative;
