@@ -65,6 +65,8 @@ void TestAboutWindow::openAbout(const std::function<void(FrmAbout *)> &inspect)
         auto *about = qobject_cast<FrmAbout *>(modal);
         QVERIFY(about);
         seen = true;
+        // Shown comes before active: keys and focus are the active window's.
+        QVERIFY(QTest::qWaitForWindowActive(about, 30000));
         inspect(about);
         if (about->isVisible())
             about->close();
@@ -120,7 +122,7 @@ void TestAboutWindow::content()
         QCOMPARE(ok->text(), QStringLiteral("&OK"));
         QCOMPARE(ok->geometry(), QRect(216, 8, 49, 25));
         QVERIFY(ok->isDefault());
-        QCOMPARE(QApplication::focusWidget(), ok);
+        QTRY_COMPARE(QApplication::focusWidget(), ok);
     });
 }
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QtTest>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void launchesWhatIsTyped();
     void errorBox_data();
     void errorBox();
+    void longTextHoldsTheCursorSteady();
 
 private:
     template<class T> T *child(const char *name) const
@@ -280,6 +282,23 @@ void TestMainWindow::errorBox()
     QCOMPARE(fileName->text(), QStringLiteral("missing.txt"));
     QVERIFY(window_->isVisible());
     QCOMPARE(window_->findChildren<QMessageBox *>().size(), 0);
+}
+
+void TestMainWindow::longTextHoldsTheCursorSteady()
+{
+    // A blinking cursor repaints, and so lays out, the whole text twice a
+    // second: with a pasted 5 MB text that kept a core busy while idle.
+    auto *fileName = child<QLineEdit>("FileName");
+    QStyleHints *hints = QGuiApplication::styleHints();
+    // The offscreen platform does not blink: give it a desktop's setting.
+    const int platform = hints->cursorFlashTime();
+    auto restore = qScopeGuard([&] { hints->setCursorFlashTime(platform); });
+    const int normal = 1000;
+    hints->setCursorFlashTime(normal);
+    fileName->setText(QString(5'000'000, QLatin1Char('a')));
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    fileName->setText(QStringLiteral("notes.txt"));
+    QCOMPARE(hints->cursorFlashTime(), normal);
 }
 
 QTEST_MAIN(TestMainWindow)
