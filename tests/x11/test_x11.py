@@ -289,7 +289,7 @@ class EndToEndTest(unittest.TestCase):
 
 
     def test_empty_name_shows_the_usage_in_the_encoders_window(self):
-        z = ZelvaneSession(bin_dir=os.path.dirname(ARGS.zelvane))
+        z = ZelvaneSession(bin_dir=os.path.dirname(x11_support.ARGS.zelvane))
         self.addCleanup(z.close)
         z.key("Return")
         windows = wait_until(lambda: visible_windows("TAVIK.EXE"))
@@ -302,7 +302,7 @@ class EndToEndTest(unittest.TestCase):
         self.addCleanup(folder.cleanup)
         fifo = os.path.join(folder.name, "pipe")
         os.mkfifo(fifo)
-        encoder = os.path.join(os.path.dirname(ARGS.zelvane), "TAVIK.EXE")
+        encoder = os.path.join(os.path.dirname(x11_support.ARGS.zelvane), "TAVIK.EXE")
         env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
         proc = subprocess.Popen([encoder, fifo], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
@@ -331,7 +331,7 @@ class EndToEndTest(unittest.TestCase):
         self.addCleanup(folder.cleanup)
         fifo = os.path.join(folder.name, "pipe")
         os.mkfifo(fifo)
-        encoder = os.path.join(os.path.dirname(ARGS.zelvane), "TAVIK.EXE")
+        encoder = os.path.join(os.path.dirname(x11_support.ARGS.zelvane), "TAVIK.EXE")
         env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
         env["DISPLAY"] = display
         proc = subprocess.Popen([encoder, fifo], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
