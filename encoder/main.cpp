@@ -5,6 +5,7 @@
 // FILE.morse. With a display it shows the result in a window of its own;
 // without one it prints the report.
 
+#include "display_start.h"
 #include "encode_file.h"
 #include "report.h"
 #include "result_window.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -31,23 +33,24 @@ int reportOnConsole()
     return 0;
 }
 
+zelvane::DisplayEnvironment displayEnvironment;
+
 bool displayAvailable()
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray &platform = displayEnvironment.platform;
     if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
         return false;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return displayEnvironment.anyDisplay();
 }
 
 // When the display named cannot be reached after all, Qt stops with a fatal
 // message: report on the console instead.
-void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &)
+[[noreturn]] void noDisplay()
 {
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "TAVIK.EXE: no usable display, reporting here\n");
-        std::fflush(stderr);
-        std::_Exit(reportOnConsole());
-    }
+    std::fprintf(stderr, "TAVIK.EXE: no usable display (%s), reporting here\n",
+                 zelvane::noDisplayReason(displayEnvironment).c_str());
+    std::fflush(stderr);
+    std::_Exit(reportOnConsole());
 }
 
 } // namespace
@@ -61,14 +64,17 @@ int main(int argc, char *argv[])
     fileName = tavik::joinArguments(argc, argv);
     tavik::removeTemporaryOnSignal();
 
+    displayEnvironment = zelvane::DisplayEnvironment::current();
     if (!displayAvailable())
         return reportOnConsole();
 
-    const QtMessageHandler previous = qInstallMessageHandler(startupMessageHandler);
-    // The arguments are the file's name, not options for the toolkit.
-    int toolkitArgc = 1;
-    QApplication app(toolkitArgc, argv);
-    qInstallMessageHandler(previous);
+    // The same window system as Zelvane, which started it with this
+    // environment. The arguments are the file's name, not options for the
+    // toolkit.
+    zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment));
+    std::optional<QApplication> app;
+    zelvane::startToolkit([&] { app.emplace(arguments.argc(), arguments.argv()); }, noDisplay);
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVIK_APP_ID));
 
     tavik::ResultWindow window(fileName);
     window.start();
