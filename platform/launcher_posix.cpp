@@ -31,7 +31,8 @@ public:
         sigaction(SIGCHLD, &action, nullptr);
     }
 
-    std::optional<LaunchFailure> start(std::string_view commandLine) override
+    std::optional<LaunchFailure> start(std::string_view commandLine,
+                                       std::span<const EnvironmentEntry> extraEnvironment) override
     {
         // A NUL would silently cut the argument short at exec.
         if (commandLine.find('\0') != std::string_view::npos)
@@ -76,8 +77,20 @@ public:
         // glibc's posix_spawnp searches PATH like execvp but, unlike it, never
         // hands a file without a valid executable format to /bin/sh: that is
         // reported as ENOEXEC.
+        // Our own environment, and the extra entries for this process only.
+        std::vector<std::string> environment;
+        std::vector<char *> envp;
+        if (!extraEnvironment.empty()) {
+            environment = environmentWith(environ, extraEnvironment);
+            envp.reserve(environment.size() + 1);
+            for (std::string &entry : environment)
+                envp.push_back(entry.data());
+            envp.push_back(nullptr);
+        }
+
         pid_t pid = 0;
-        const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        const int error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(),
+                                       envp.empty() ? environ : envp.data());
 
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
