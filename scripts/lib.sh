@@ -4,14 +4,16 @@
 # Shared by scripts/run and scripts/test: the Debian packages each needs, and
 # installing the missing ones.
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
-RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
+    libwayland-dev libwayland-bin wayland-protocols libxcb1-dev)
+RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland fonts-dejavu-core)
 TEST_PACKAGES=(
     xvfb xauth openbox x11-utils x11-xserver-utils xdotool wmctrl imagemagick
     dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
     locales libc-l10n
     desktop-file-utils appstream appstream-compose lintian dpkg-dev file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64
+    weston mutter metacity
 )
 
 # Installs the packages that are missing (as root), or names them and stops.
