@@ -32,7 +32,8 @@ FrmAbout::FrmAbout(QWidget *parent)
 {
     using namespace zelvane;
     setObjectName(QStringLiteral("FrmAbout"));
-    setWindowTitle(QStringLiteral("About Zelvane "));
+    // The title ends in a blank after the name: that is its exact text.
+    setWindowTitle(QStringLiteral("About %1 ").arg(QString::fromUtf8(product::name)));
     setFixedSize(274, 63);
     setModal(true);
 
@@ -40,12 +41,12 @@ FrmAbout::FrmAbout(QWidget *parent)
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setGeometry(8, 8, 32, 32);
     Picture1->setAlignment(Qt::AlignCenter);
-    Picture1->setAccessibleName(QStringLiteral("Zelvane icon"));
+    Picture1->setAccessibleName(QString::fromUtf8(product::name) + QStringLiteral(" icon"));
     Picture1->setAccessibleDescription(QStringLiteral("The program icon: a window, drawn in black"));
 
     Label1 = makeLabel(QStringLiteral("Label1"),
                        QStringLiteral("%1 - Version %2.%3")
-                           .arg(QLatin1String(product::name))
+                           .arg(QString::fromUtf8(product::name))
                            .arg(product::versionMajor)
                            .arg(product::versionMinor),
                        8, this);

@@ -7,6 +7,7 @@
 #include "focus_handover.h"
 #include "icon_qt.h"
 #include "launch.h"
+#include "zelvane/product.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -53,7 +54,7 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     Q_UNUSED(accessibleFactoryInstalled);
 
     setObjectName(QStringLiteral("MAIN"));
-    setWindowTitle(QStringLiteral("Zelvane"));
+    setWindowTitle(QString::fromUtf8(zelvane::product::name));
     setWindowIcon(zelvane::programWindowIcon());
     setFixedSize(273, 79);
 

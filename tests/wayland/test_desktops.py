@@ -19,8 +19,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "x11"))
-import test_x11  # noqa: E402
-from test_x11 import run, wait_until, visible_windows, xprop  # noqa: E402
+import x11_support as test_x11  # noqa: E402
+from x11_support import run, wait_until, visible_windows, xprop  # noqa: E402
 
 # Generous: compositors start slowly on a loaded machine.
 START_TIMEOUT = 60.0
