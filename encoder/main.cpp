@@ -9,6 +9,7 @@
 #include "encode_file.h"
 #include "report.h"
 #include "result_window.h"
+#include "startup_id.h"
 
 #include <QApplication>
 
@@ -72,11 +73,14 @@ int main(int argc, char *argv[])
     // environment. The arguments are the file's name, not options for the
     // toolkit.
     zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment));
+    // The toolkit takes the launch's id out of the environment as it starts.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     std::optional<QApplication> app;
     zelvane::startToolkit([&] { app.emplace(arguments.argc(), arguments.argv()); }, noDisplay);
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVIK_APP_ID));
 
     tavik::ResultWindow window(fileName);
+    tavik::markStartupWindow(&window, startupId);
     window.start();
     QApplication::exec();
     return window.succeeded() ? 0 : 1;

@@ -35,13 +35,14 @@ def read(path):
         return ""
 
 
-def loaded_platform(pid):
-    """The platform plugin the process has loaded: xcb, wayland or None."""
-    for line in read(f"/proc/{pid}/maps").splitlines():
-        found = re.search(r"/platforms/libq(xcb|wayland)[^/]*\.so", line)
-        if found:
-            return found.group(1)
-    return None
+def loaded_platforms(pid):
+    """The platform plugins the process has loaded: xcb and/or wayland."""
+    return set(re.findall(r"/platforms/libq(xcb|wayland)[^/\n]*\.so", read(f"/proc/{pid}/maps")))
+
+
+def x_windows_of(pid):
+    proc = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+    return proc.stdout.split()
 
 
 def x_window_of(name):
@@ -159,11 +160,18 @@ class PlatformChoiceTest(unittest.TestCase):
         proc = subprocess.Popen([program] + arguments, env=env, cwd=self.folder,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
-            if expected in ("xcb", "wayland"):
-                # Loaded once the application object is built; the window follows.
-                seen = wait_until(lambda: loaded_platform(proc.pid) or proc.poll() is not None, TIMEOUT)
-                self.assertEqual(loaded_platform(proc.pid) if seen is not True else None, expected,
-                                 f"{variables}: {proc.stderr.read() if proc.poll() is not None else ''}")
+            if expected == "xcb":
+                # A window on the X server, and Wayland never tried.
+                self.assertTrue(wait_until(lambda: x_windows_of(proc.pid) or proc.poll() is not None, TIMEOUT)
+                                and proc.poll() is None, f"{variables}: no X window")
+                self.assertEqual(loaded_platforms(proc.pid), {"xcb"}, variables)
+            elif expected == "wayland":
+                # X, when named, is tried first; the Wayland plugin is loaded
+                # only once X failed or when X is not to be used.
+                self.assertTrue(wait_until(lambda: "wayland" in loaded_platforms(proc.pid) or proc.poll() is not None,
+                                           TIMEOUT) and proc.poll() is None,
+                                f"{variables}: {proc.stderr.read() if proc.poll() is not None else ''}")
+                self.assertEqual(x_windows_of(proc.pid), [], variables)
             else:
                 _, err = proc.communicate(timeout=TIMEOUT)
                 lines = err.strip().splitlines()
@@ -256,8 +264,11 @@ class MutterTest(unittest.TestCase):
         # the main window's surface.
         serial = re.search(r"set_serial\((\d+), wl_seat@\d+\)", log)
         self.assertTrue(serial and int(serial.group(1)) > 0, "no serial")
-        key_serials = [int(s) for s in re.findall(r"wl_keyboard@\d+\.key\((\d+), \d+, 28, 1\)", log)]
-        self.assertIn(int(serial.group(1)), key_serials, "the serial is not the Enter press's")
+        # The toolkit's serial of the input being handled: that of the Enter
+        # press, or of its release when both were read before the press was
+        # handled (compositors accept either).
+        key_serials = [int(s) for s in re.findall(r"wl_keyboard@\d+\.key\((\d+), \d+, 28, [01]\)", log)]
+        self.assertIn(int(serial.group(1)), key_serials, "the serial is not the Enter key's")
         self.assertIn('set_app_id("org.zelvane.tavik")', log)
         activated = wait_until(lambda: re.search(r'xdg_activation_v1@\d+\.activate\("([^"]+)"',
                                                  read(z.encoder_log)), TIMEOUT)
@@ -336,9 +347,9 @@ class StartupNotificationTest(unittest.TestCase):
         self.assertIn(f"TIMESTAMP={user_time}", new.group(0))
         self.assertIn('NAME="TAVIK.EXE"', new.group(0))
         self.assertIn("SCREEN=0", new.group(0))
-        # The encoder took the id and ends the sequence. (Qt 6.4 does so as
-        # it creates its first, hidden window, and so writes no
-        # _NET_STARTUP_ID on the visible one.)
+        self.assertTrue(wait_until(lambda: f'"{startup_id}"' in xprop(encoder, "_NET_STARTUP_ID"), TIMEOUT),
+                        xprop(encoder, "_NET_STARTUP_ID"))
+        # The encoder took the id and ends the sequence.
         self.assertTrue(wait_until(lambda: f"remove: ID={startup_id}" in read(self.messages)
                                    or f'remove: ID="{startup_id}"' in read(self.messages), TIMEOUT))
         self.assertTrue(wait_until(lambda: z.focused() == encoder, TIMEOUT), "the encoder did not get the focus")
