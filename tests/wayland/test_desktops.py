@@ -57,7 +57,7 @@ class Compositor:
         self.log = os.path.join(folder, kind + ".log")
         runtime = os.environ["XDG_RUNTIME_DIR"]
         if kind == "weston":
-            command = ["weston", "--backend=x11-backend.so", "--socket=" + self.socket, "--idle-time=0",
+            command = ["weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + self.socket, "--idle-time=0",
                        "--width=800", "--height=600"]
         else:
             command = ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=" + self.socket]
