@@ -40,6 +40,30 @@ def loaded_platforms(pid):
     return set(re.findall(r"/platforms/libq(xcb|wayland)[^/\n]*\.so", read(f"/proc/{pid}/maps")))
 
 
+def settled_screenshot(name):
+    """The X screen once two grabs in a row are the same (the compositor's
+    animations done), as a PNG in the artefacts folder."""
+    folder = test_x11.ARGS.artifacts
+    os.makedirs(folder, exist_ok=True)
+    raw = os.path.join(folder, name + ".rgb")
+    last = [None]
+
+    def settled():
+        run("import", "-window", "root", "-depth", "8", "rgb:" + raw)
+        with open(raw, "rb") as f:
+            pixels = f.read()
+        same, last[0] = pixels == last[0], pixels
+        return same
+    wait_until(settled, TIMEOUT, 0.2)
+    run("convert", "-size", "%sx%s" % screen_size(), "-depth", "8", "rgb:" + raw, os.path.join(folder, name + ".png"))
+    os.remove(raw)
+
+
+def screen_size():
+    found = re.search(r"dimensions:\s+(\d+)x(\d+)", run("xdpyinfo"))
+    return int(found.group(1)), int(found.group(2))
+
+
 def x_windows_of(pid):
     proc = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
     return proc.stdout.split()
@@ -238,6 +262,7 @@ class WestonTest(unittest.TestCase):
         self.assertIn("DESKTOP_STARTUP_ID -", record)
         self.assertNotIn("get_activation_token", read(z.log))
         self.assertIsNone(z.proc.poll())
+        settled_screenshot("weston-main-window")
 
 
 class MutterTest(unittest.TestCase):
@@ -279,10 +304,7 @@ class MutterTest(unittest.TestCase):
         # The encoder's window gets the keyboard.
         self.assertTrue(wait_until(lambda: re.search(r"wl_keyboard@\d+\.enter\(", read(z.encoder_log)), TIMEOUT),
                         "the encoder's window did not get the keyboard focus")
-        artifacts = test_x11.ARGS.artifacts
-        if artifacts:
-            os.makedirs(artifacts, exist_ok=True)
-            run("import", "-window", "root", os.path.join(artifacts, "mutter-encoder-activated.png"), check=False)
+        settled_screenshot("mutter-encoder-activated")
 
 
 class StartupNotificationTest(unittest.TestCase):
