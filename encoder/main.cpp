@@ -7,6 +7,7 @@
 
 #include "display_start.h"
 #include "encode_file.h"
+#include "process_basics.h"
 #include "report.h"
 #include "result_window.h"
 #include "startup_id.h"
@@ -51,21 +52,26 @@ bool displayAvailable()
     std::fprintf(stderr, "TAVIK.EXE: no usable display (%s), reporting here\n",
                  zelvane::noDisplayReason(displayEnvironment).c_str());
     std::fflush(stderr);
-    std::_Exit(reportOnConsole());
+    const int status = reportOnConsole();
+    // _Exit flushes nothing: a report going to a file or pipe is still buffered.
+    std::fflush(stdout);
+    std::_Exit(status);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc < 2) {
+    zelvane::openClosedStandardDescriptors();
+    displayEnvironment = zelvane::DisplayEnvironment::current();
+    // With a display, a missing name is shown in the window like any failure.
+    if (argc < 2 && !displayAvailable()) {
         std::fputs(tavik::usageText, stderr);
         return 2;
     }
     fileName = tavik::joinArguments(argc, argv);
-    tavik::removeTemporaryOnSignal();
+    tavik::removeTemporaryOnExit();
 
-    displayEnvironment = zelvane::DisplayEnvironment::current();
     if (!displayAvailable())
         return reportOnConsole();
 

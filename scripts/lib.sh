@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash disable=SC2034  # the lists are read by the scripts that source this
 #
-# Shared by the scripts: the Debian packages each needs, and installing the
-# missing ones. The lists hold everything beyond a minimal Debian 12 system
-# (debootstrap --variant=minbase), installed without recommended packages, so
-# what a tool only recommends is named here too.
+# Shared by the scripts: the Debian packages each needs, installing the
+# missing ones, and the check for a tool a test needs. The lists hold
+# everything beyond a minimal Debian 12 system (debootstrap --variant=minbase),
+# installed without recommended packages, so what a tool only recommends is
+# named here too.
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
     libwayland-dev libwayland-bin wayland-protocols libxcb1-dev)
@@ -22,6 +23,7 @@ TEST_PACKAGES=(
     lintian dpkg-dev file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64
     weston mutter metacity libegl-mesa0 libgl1-mesa-dri
+    shellcheck clang-format
 )
 
 # Installs the packages that are missing (as root), or names them and stops.
@@ -41,6 +43,16 @@ ensure_packages() {
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q || return
     apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# Stops unless the program TOOL (from the Debian package PACKAGE) is there: with
+# status 77, ctest's skip, or 1 in CI, where a missing tool is a failure.
+require_tool() {
+    local tool=$1 package=$2
+    command -v "$tool" >/dev/null && return 0
+    echo "$0: $tool is missing (apt-get install $package)" >&2
+    [[ -n ${CI:-} ]] && exit 1
+    exit 77
 }
 
 jobs_count() {

@@ -3,7 +3,8 @@
 //
 // The Morse encoding core: the code table, gaps and line breaks, characters
 // with no code, invalid UTF-8, and that cutting the input into pieces anywhere
-// changes nothing.
+// changes nothing. The pieces as the file reader makes, encodes and joins them
+// are checked through encodeFile itself, in tst_encode_file.
 
 #include "morse.h"
 
@@ -37,31 +38,6 @@ std::string encodeInPieces(const std::string &input, const std::vector<std::size
     return out;
 }
 
-// Reads `input` as the file reader does, `size` bytes at a time, cuts each read
-// where cutPoint says, encodes the pieces on their own and joins them.
-std::string encodeInJoinedPieces(const std::string &input, std::size_t size, EncodingStats &stats)
-{
-    PieceJoiner joiner;
-    std::string out, pending;
-    EncodedPiece piece;
-    std::size_t pos = 0;
-    while (pos < input.size() || !pending.empty()) {
-        pending += input.substr(pos, size);
-        pos = std::min(input.size(), pos + size);
-        const bool last = pos == input.size();
-        const std::size_t cut = last ? pending.size() : cutPoint(pending);
-        encodePiece(std::string_view(pending).substr(0, cut), piece);
-        std::size_t skip = 0;
-        out += joiner.join(piece, skip);
-        out.append(piece.buffer.get() + skip, piece.size - skip);
-        pending.erase(0, cut);
-        if (last && pending.empty())
-            break;
-    }
-    stats = joiner.finish();
-    return out;
-}
-
 } // namespace
 
 class TestMorse : public QObject
@@ -73,10 +49,9 @@ private Q_SLOTS:
     void encodes();
     void everyTableEntry();
     void unknownCharactersAreCountedAndPlaced();
+    void manyDistinctUnknownStayBounded();
     void piecesChangeNothing_data();
     void piecesChangeNothing();
-    void joinedPiecesChangeNothing_data();
-    void joinedPiecesChangeNothing();
 };
 
 void TestMorse::encodes_data()
@@ -85,6 +60,7 @@ void TestMorse::encodes_data()
     QTest::addColumn<QString>("morse");
     QTest::addColumn<int>("unknown");
 
+    // clang-format off
     QTest::addRow("SOS") << QByteArray("SOS") << "... --- ..." << 0;
     QTest::addRow("PARIS") << QByteArray("PARIS") << ".--. .- .-. .. ..." << 0;
     QTest::addRow("mixed case") << QByteArray("Paris pAris") << ".--. .- .-. .. ... / .--. .- .-. .. ..." << 0;
@@ -113,6 +89,9 @@ void TestMorse::encodes_data()
     QTest::addRow("cut at the end") << QByteArray("A\xE2\x82") << ".-" << 2;
     QTest::addRow("NUL and controls") << QByteArray("A\0\x07" "B", 4) << ".- -..." << 2;
     QTest::addRow("empty") << QByteArray() << "" << 0;
+    QTest::addRow("byte order mark at the start") << QByteArray("\xEF\xBB\xBF" "E") << "." << 0;
+    QTest::addRow("byte order mark later") << QByteArray("E\xEF\xBB\xBF" "E") << ". ." << 1;
+    // clang-format on
 }
 
 void TestMorse::encodes()
@@ -125,6 +104,9 @@ void TestMorse::encodes()
     QCOMPARE(encode(input, &stats), morse);
     QCOMPARE(stats.unknown, std::uint64_t(unknown));
     QCOMPARE(stats.characters - stats.unknown >= stats.encoded, true);
+    // A byte order mark at the start is no character at all.
+    if (input.startsWith("\xEF\xBB\xBF"))
+        QCOMPARE(stats.characters, std::uint64_t(input.size() - 3));
 }
 
 void TestMorse::everyTableEntry()
@@ -155,15 +137,29 @@ void TestMorse::unknownCharactersAreCountedAndPlaced()
     QCOMPARE(stats.unknown, std::uint64_t(2 + 1 + 20 + 1));
     QCOMPARE(stats.encoded, std::uint64_t(3));
     QCOMPARE(stats.characters, std::uint64_t(4 + 4 + 21));
-    QCOMPARE(stats.unknownKinds.at("#"), std::uint64_t(2));
-    QCOMPARE(stats.unknownKinds.at("\xC3\xBC"), std::uint64_t(1));
-    QCOMPARE(stats.unknownKinds.at("%"), std::uint64_t(20));
-    QCOMPARE(stats.unknownKinds.at("\\xFF"), std::uint64_t(1));
-    QCOMPARE(stats.firstUnknown.size(), MorseEncoder::maxUnknownPositions);
-    QCOMPARE(stats.firstUnknown[0], (UnknownCharacter{"#", 1, 3}));
-    QCOMPARE(stats.firstUnknown[1], (UnknownCharacter{"\xC3\xBC", 2, 1}));
-    QCOMPARE(stats.firstUnknown[2], (UnknownCharacter{"#", 2, 2}));
-    QCOMPARE(stats.firstUnknown[3], (UnknownCharacter{"%", 3, 1}));
+    QCOMPARE(stats.unknownCharacters,
+             (std::vector<UnknownCharacter>{{"#", 1, 3, 2}, {"\xC3\xBC", 2, 1, 1}, {"%", 3, 1, 20}, {"\\xFF", 3, 21, 1}}));
+}
+
+void TestMorse::manyDistinctUnknownStayBounded()
+{
+    // Thousands of distinct characters with no code: only the first few are
+    // listed, with exact counts; the rest is a total.
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+        if (c < 0x4E02)
+            text += "\xE4\xB8\x80"; // U+4E00 again, twice
+    }
+    EncodingStats stats;
+    MorseEncoder::encodeAll(text, &stats);
+    QCOMPARE(stats.unknown, std::uint64_t(3002));
+    QCOMPARE(stats.unknownCharacters.size(), MorseEncoder::maxListed);
+    QCOMPARE(stats.unknownCharacters[0], (UnknownCharacter{"\xE4\xB8\x80", 1, 1, 3}));
+    QCOMPARE(stats.unknownCharacters[1], (UnknownCharacter{"\xE4\xB8\x81", 1, 3, 1}));
+    QCOMPARE(stats.unknownCharacters[9].column, std::uint64_t(12));
 }
 
 void TestMorse::piecesChangeNothing_data()
@@ -172,6 +168,7 @@ void TestMorse::piecesChangeNothing_data()
     QTest::addRow("multibyte and invalid")
         << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 x\xE2\x82y \xFF\xC3 end\r\nnext # line\n");
     QTest::addRow("words and lines") << QByteArray("the quick brown fox\n\njumps  over\tthe lazy dog. 0123!");
+    QTest::addRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "a \xEF\xBB\xBF b");
 }
 
 void TestMorse::piecesChangeNothing()
@@ -190,42 +187,13 @@ void TestMorse::piecesChangeNothing()
         QCOMPARE(stats.unknown, whole.unknown);
         QCOMPARE(stats.characters, whole.characters);
         QCOMPARE(stats.lines, whole.lines);
-        QCOMPARE(stats.firstUnknown, whole.firstUnknown);
+        QCOMPARE(stats.unknownCharacters, whole.unknownCharacters);
     }
     EncodingStats stats;
     QCOMPARE(encodeInPieces(text, everyByte, stats), expected);
-    QCOMPARE(stats.unknownKinds, whole.unknownKinds);
+    QCOMPARE(stats.unknownCharacters, whole.unknownCharacters);
 }
 
-
-void TestMorse::joinedPiecesChangeNothing_data()
-{
-    QTest::addColumn<QByteArray>("input");
-    QTest::addRow("multibyte and invalid")
-        << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 x\xE2\x82y \xFF\xC3 end\r\nnext # line\n");
-    QTest::addRow("gaps across pieces") << QByteArray("ab  cd\t\t ef # gh\n\n  ij#kl \xC2\xA0 mn\n op");
-    QTest::addRow("continuation bytes only") << QByteArray("\x80\x81\x82\x83\x84\x85\x86\x87\x88 a");
-    QTest::addRow("unknown first on lines") << QByteArray("#a\n%b\n^c ~~~ d\n\xE2\x82\xAC");
-    QTest::addRow("no final line break") << QByteArray("sos sos");
-}
-
-void TestMorse::joinedPiecesChangeNothing()
-{
-    QFETCH(QByteArray, input);
-    const std::string text = input.toStdString();
-    EncodingStats whole;
-    const std::string expected = MorseEncoder::encodeAll(text, &whole);
-    for (std::size_t size : {1, 2, 3, 4, 5, 7, 11, 64}) {
-        EncodingStats stats;
-        QCOMPARE(QString::fromStdString(encodeInJoinedPieces(text, size, stats)), QString::fromStdString(expected));
-        QCOMPARE(stats.characters, whole.characters);
-        QCOMPARE(stats.encoded, whole.encoded);
-        QCOMPARE(stats.unknown, whole.unknown);
-        QCOMPARE(stats.lines, whole.lines);
-        QCOMPARE(stats.unknownKinds, whole.unknownKinds);
-        QCOMPARE(stats.firstUnknown, whole.firstUnknown);
-    }
-}
 
 QTEST_GUILESS_MAIN(TestMorse)
 #include "tst_morse.moc"

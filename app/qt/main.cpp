@@ -3,6 +3,7 @@
 #include "display_start.h"
 #include "launch.h"
 #include "main_window.h"
+#include "process_basics.h"
 #include "zelvane/product.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ zelvane::DisplayEnvironment displayEnvironment;
 
 int main(int argc, char *argv[])
 {
+    zelvane::openClosedStandardDescriptors();
     displayEnvironment = zelvane::DisplayEnvironment::current();
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     if (!displayEnvironment.anyDisplay())
