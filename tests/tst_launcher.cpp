@@ -146,6 +146,7 @@ private Q_SLOTS:
     void argumentsArriveAsTyped_data();
     void argumentsArriveAsTyped();
     void startsCleanFromAnUncleanParent();
+    void extraEnvironmentForTheNewProcessOnly();
     void shellMetacharactersRunNothing();
     void leavesNoZombies();
     void failures_data();
@@ -244,6 +245,30 @@ void TestLauncher::startsCleanFromAnUncleanParent()
     QCOMPARE(record.values.value(QStringLiteral("group_leader")), QStringLiteral("1"));
     QCOMPARE(record.values.value(QStringLiteral("cwd")), QFileInfo(dir_->path()).canonicalFilePath());
     QCOMPARE(record.values.value(QStringLiteral("probe")), QStringLiteral("inherited"));
+}
+
+void TestLauncher::extraEnvironmentForTheNewProcessOnly()
+{
+    qputenv("ZELVANE_FAKE_PROBE", "inherited");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    const std::vector<EnvironmentEntry> extra{{"XDG_ACTIVATION_TOKEN", "token 1=2"},
+                                              {"ZELVANE_FAKE_PROBE", "replaced"}};
+    QCOMPARE(startEncoder(*launcher_, "x", extra), std::nullopt);
+    QVERIFY(waitForFile(recordPath()));
+    Record record = readRecord(recordPath());
+    QCOMPARE(record.values.value(QStringLiteral("XDG_ACTIVATION_TOKEN")), QStringLiteral("token 1=2"));
+    QCOMPARE(record.values.value(QStringLiteral("probe")), QStringLiteral("replaced"));
+    QCOMPARE(record.values.value(QStringLiteral("DESKTOP_STARTUP_ID")), QStringLiteral("-"));
+    // Ours stays as it was, and the next start without entries inherits it.
+    QCOMPARE(qgetenv("ZELVANE_FAKE_PROBE"), QByteArrayLiteral("inherited"));
+    QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+    QVERIFY(QFile::remove(recordPath()));
+    QCOMPARE(startEncoder(*launcher_, "x"), std::nullopt);
+    QVERIFY(waitForFile(recordPath()));
+    record = readRecord(recordPath());
+    QCOMPARE(record.values.value(QStringLiteral("probe")), QStringLiteral("inherited"));
+    QCOMPARE(record.values.value(QStringLiteral("XDG_ACTIVATION_TOKEN")), QStringLiteral("-"));
+    qunsetenv("ZELVANE_FAKE_PROBE");
 }
 
 void TestLauncher::shellMetacharactersRunNothing()
