@@ -4,8 +4,10 @@
 
 #include "about_window.h"
 #include "error_report.h"
+#include "form_qt.h"
 #include "icon_qt.h"
 #include "launch.h"
+#include "main_window_form.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -27,13 +29,13 @@ QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *ob
     return nullptr;
 }
 
-QPushButton *makeButton(const QString &name, const QString &caption, int left, QWidget *parent)
+QPushButton *makeButton(const zelvane::form::Control &control, QWidget *parent)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setGeometry(left, 48, 57, 25);
+    auto *button = new QPushButton(zelvane::form::qt::text(control.caption), parent);
+    zelvane::form::qt::place(button, control);
     // Enter on a focused button presses it, as in any dialog.
     button->setAutoDefault(true);
+    button->setDefault(control.defaultButton);
     return button;
 }
 
@@ -51,32 +53,29 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     }();
     Q_UNUSED(accessibleFactoryInstalled);
 
-    setObjectName(QStringLiteral("MAIN"));
-    setWindowTitle(QStringLiteral("Zelvane"));
+    using namespace zelvane::form;
+    const Window &form = main_window::window;
+    setObjectName(qt::text(form.className));
+    setWindowTitle(qt::text(form.title));
     setWindowIcon(zelvane::programWindowIcon());
-    setFixedSize(273, 79);
+    setFixedSize(qt::clientSize(form));
 
-    Frame1 = new QGroupBox(QStringLiteral("Filename:"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(8, 0, 257, 41);
+    const Control &frame = qt::control(form, "Frame1");
+    Frame1 = new QGroupBox(qt::text(frame.caption), this);
+    qt::place(Frame1, frame);
     Frame1->setFocusPolicy(Qt::NoFocus);
 
     FileName = new QLineEdit(Frame1);
-    FileName->setObjectName(QStringLiteral("FileName"));
-    FileName->setGeometry(8, 16, 241, 19);
+    qt::place(FileName, qt::control(form, "FileName"));
     // QLineEdit stops at 32767 characters unless told otherwise.
     FileName->setMaxLength(std::numeric_limits<int>::max());
     FileName->setAccessibleName(Frame1->title());
 
-    Command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("&OK"), 80, this);
-    Command1->setDefault(true);
-    Command2 = makeButton(QStringLiteral("Command2"), QStringLiteral("E&xit"), 144, this);
-    Command3 = makeButton(QStringLiteral("Command3"), QStringLiteral("&About"), 208, this);
+    Command1 = makeButton(qt::control(form, "Command1"), this);
+    Command2 = makeButton(qt::control(form, "Command2"), this);
+    Command3 = makeButton(qt::control(form, "Command3"), this);
 
-    setTabOrder(FileName, Command1);
-    setTabOrder(Command1, Command2);
-    setTabOrder(Command2, Command3);
-    FileName->setFocus();
+    qt::applyTabOrder(this, form)->setFocus();
 
     // A QWidget window has no default button of its own: Enter in the text box
     // presses OK.

@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "about_window.h"
 
+#include "about_window_form.h"
+#include "form_qt.h"
 #include "icon_qt.h"
-#include "zelvane/product.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,13 +14,13 @@
 
 namespace {
 
-QLabel *makeLabel(const QString &name, const QString &text, int top, QWidget *parent)
+QLabel *makeLabel(const zelvane::form::Control &control, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
+    auto *label = new QLabel(zelvane::form::qt::text(control.caption), parent);
+    label->setObjectName(zelvane::form::qt::text(control.name));
     label->setTextFormat(Qt::PlainText);
     // One line, sized to fit the text; the left edge and the top stay fixed.
-    label->move(48, top);
+    label->move(zelvane::form::qt::geometry(control).topLeft());
     label->resize(label->sizeHint());
     return label;
 }
@@ -30,36 +31,27 @@ FrmAbout::FrmAbout(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
-    using namespace zelvane;
-    setObjectName(QStringLiteral("FrmAbout"));
-    setWindowTitle(QStringLiteral("About Zelvane "));
-    setFixedSize(274, 63);
+    using namespace zelvane::form;
+    const Window &form = about_window::window();
+    setObjectName(qt::text(form.className));
+    setWindowTitle(qt::text(form.title));
+    setFixedSize(qt::clientSize(form));
     setModal(true);
 
     Picture1 = new QLabel(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setGeometry(8, 8, 32, 32);
+    qt::place(Picture1, qt::control(form, "Picture1"));
     Picture1->setAlignment(Qt::AlignCenter);
     Picture1->setAccessibleName(QStringLiteral("Zelvane icon"));
     Picture1->setAccessibleDescription(QStringLiteral("The program icon: a window, drawn in black"));
 
-    Label1 = makeLabel(QStringLiteral("Label1"),
-                       QStringLiteral("%1 - Version %2.%3")
-                           .arg(QLatin1String(product::name))
-                           .arg(product::versionMajor)
-                           .arg(product::versionMinor),
-                       8, this);
-    Label3 = makeLabel(QStringLiteral("Label3"),
-                       QStringLiteral("Author: ") + QString::fromUtf8(product::author), 24, this);
-    Label4 = makeLabel(QStringLiteral("Label4"),
-                       QStringLiteral("\u00A9 %1 %2")
-                           .arg(QLatin1String(product::copyrightYear), QString::fromUtf8(product::maker)),
-                       40, this);
+    Label1 = makeLabel(qt::control(form, "Label1"), this);
+    Label3 = makeLabel(qt::control(form, "Label3"), this);
+    Label4 = makeLabel(qt::control(form, "Label4"), this);
 
-    CommandOk = new QPushButton(QStringLiteral("&OK"), this);
-    CommandOk->setObjectName(QStringLiteral("CommandOk"));
-    CommandOk->setGeometry(216, 8, 49, 25);
-    CommandOk->setDefault(true);
+    const Control &ok = qt::control(form, "CommandOk");
+    CommandOk = new QPushButton(qt::text(ok.caption), this);
+    qt::place(CommandOk, ok);
+    CommandOk->setDefault(ok.defaultButton);
 
     connect(CommandOk, &QPushButton::clicked, this, &FrmAbout::CommandOk_Click);
 }

@@ -1,0 +1,31 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#include "about_window_form.h"
+
+#include "zelvane/product.h"
+
+#include <array>
+#include <string>
+
+namespace zelvane::form::about_window {
+
+const Window &window()
+{
+    static const std::string versionLine = std::string(product::name) + " - Version "
+        + std::to_string(product::versionMajor) + "." + std::to_string(product::versionMinor);
+    static const std::string authorLine = std::string("Author: ") + product::author;
+    static const std::string copyrightLine = std::string("\u00A9 ") + product::copyrightYear + " " + product::maker;
+    static const std::array<Control, 5> controls = {{
+        {"Picture1", Kind::Picture, "", 120, 120, 480, 480, 0},
+        {"Label1", Kind::Label, versionLine, 720, 120, 1860, 195, 1},
+        {"Label3", Kind::Label, authorLine, 720, 360, 1515, 195, 2},
+        {"Label4", Kind::Label, copyrightLine, 720, 600, 2280, 195, 3},
+        {"CommandOk", Kind::PushButton, "&OK", 3240, 120, 735, 375, 4, {}, true},
+    }};
+    static const Window about = {
+        "FrmAbout", "About Zelvane ", 4110, 945, Border::FixedDialog, Placement::CentredOnScreen, false, controls,
+    };
+    return about;
+}
+
+} // namespace zelvane::form::about_window

@@ -1,0 +1,102 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#include "main_window.h"
+
+#include "about_window.h"
+#include "dpi.h"
+#include "error_report.h"
+#include "launch.h"
+#include "main_window_form.h"
+#include "text.h"
+
+namespace {
+
+// A fixed single-line border with caption, system menu and minimise box; no
+// maximise box, no sizing border.
+constexpr DWORD mainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD mainExStyle = WS_EX_APPWINDOW;
+
+} // namespace
+
+MAIN::MAIN(zelvane::Launcher &launcher)
+    : FormWindow(zelvane::form::main_window::window)
+    , launcher_(launcher)
+{
+}
+
+bool MAIN::create()
+{
+    if (!FormWindow::create(nullptr, mainStyle, mainExStyle, {CW_USEDEFAULT, CW_USEDEFAULT}))
+        return false;
+    Frame1 = control("Frame1");
+    FileName = control("FileName");
+    Command1 = control("Command1");
+    Command2 = control("Command2");
+    Command3 = control("Command3");
+    loadIcons();
+    // The first control in tab order has the focus when the window is shown.
+    SendMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FileName), TRUE);
+    return true;
+}
+
+void MAIN::loadIcons()
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const auto load = [&](int width, int height) {
+        return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, width, height, 0));
+    };
+    using zelvane::win32::systemMetric;
+    bigIcon_.reset(load(systemMetric(SM_CXICON, dpi()), systemMetric(SM_CYICON, dpi())));
+    smallIcon_.reset(load(systemMetric(SM_CXSMICON, dpi()), systemMetric(SM_CYSMICON, dpi())));
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
+}
+
+LRESULT MAIN::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) {
+            // Escape comes as IDCANCEL, which is no control's: it does nothing.
+            if (const auto *c = controlOf(wParam)) {
+                if (c->name == "Command1")
+                    Command1_Click();
+                else if (c->name == "Command2")
+                    Command2_Click();
+                else if (c->name == "Command3")
+                    Command3_Click();
+            }
+        }
+        return 0;
+    case WM_CLOSE: // the close box, the system menu's Close, Alt+F4
+        DestroyWindow(hwnd());
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_DPICHANGED: {
+        const LRESULT result = FormWindow::handleMessage(message, wParam, lParam);
+        loadIcons();
+        return result;
+    }
+    default:
+        return FormWindow::handleMessage(message, wParam, lParam);
+    }
+}
+
+void MAIN::Command1_Click()
+{
+    using namespace zelvane::win32;
+    if (const auto failure = zelvane::startEncoder(launcher_, utf8(windowText(FileName))))
+        showErrorReport(hwnd(), wide(zelvane::errorReportText(*failure)));
+}
+
+void MAIN::Command2_Click()
+{
+    DestroyWindow(hwnd());
+}
+
+void MAIN::Command3_Click()
+{
+    zelvane::win32::openAboutWindow(hwnd());
+}
