@@ -1,0 +1,883 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+//
+// Uses zelvane.exe as a user would, through the Windows API: finds its windows,
+// reads their styles, sizes, controls and focus, types and presses keys with
+// SendInput, and reads what the test encoder received.
+//   zelvane_driver DPI [GROUP...]
+// DPI is the density the Wine prefix was set to; the groups are layout, keys,
+// commandline, error, about and exit (all when none is named). Prints a line
+// per check and exits with 1 if any failed.
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+int passed = 0, failed = 0;
+
+std::string utf8(std::wstring_view wide)
+{
+    if (wide.empty())
+        return {};
+    const int size = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
+bool check(bool ok, const std::string &what)
+{
+    std::printf("%s: %s\n", ok ? "PASS" : "FAIL", what.c_str());
+    std::fflush(stdout);
+    ++(ok ? passed : failed);
+    return ok;
+}
+
+template<typename T>
+std::string shown(const T &value)
+{
+    return std::to_string(value);
+}
+std::string shown(HWND value)
+{
+    char number[32];
+    std::snprintf(number, sizeof number, "window %p", static_cast<void *>(value));
+    return number;
+}
+std::string shown(const std::string &value)
+{
+    std::string quoted(1, '"');
+    quoted.append(value).push_back('"');
+    return quoted;
+}
+std::string shown(const std::wstring &value)
+{
+    return shown(utf8(value));
+}
+std::string shown(const RECT &r)
+{
+    char place[96];
+    std::snprintf(place, sizeof place, "(%ld,%ld %ldx%ld)", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    return place;
+}
+bool operator==(const RECT &a, const RECT &b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+template<typename T>
+bool checkEqual(const T &actual, const T &expected, const std::string &what)
+{
+    const bool ok = actual == expected;
+    return check(ok, what + (ok ? " is " + shown(actual) : ": got " + shown(actual) + ", expected " + shown(expected)));
+}
+
+// Waits for a condition: Wine's first start of a server is slow, so the
+// deadline is generous; a condition that holds returns at once.
+bool waitFor(const std::function<bool()> &condition, int seconds = 60)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+std::wstring text(HWND window)
+{
+    const auto length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring value(static_cast<std::size_t>(length) + 1, L'\0');
+    const auto copied = SendMessageW(window, WM_GETTEXT, value.size(), reinterpret_cast<LPARAM>(value.data()));
+    value.resize(static_cast<std::size_t>(copied));
+    return value;
+}
+
+std::wstring className(HWND window)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(window, name, 256);
+    return name;
+}
+
+std::wstring folderOf(const std::wstring &path)
+{
+    return path.substr(0, path.find_last_of(L"\\/"));
+}
+
+int toPixels(int twips, int dpi)
+{
+    return (twips * dpi + 720) / 1440;
+}
+
+// ---- Input, as from the keyboard and the mouse ----
+
+void sendKeys(std::initializer_list<WORD> held, WORD key)
+{
+    std::vector<INPUT> inputs;
+    const auto add = [&](WORD vk, bool up) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    };
+    for (WORD vk : held)
+        add(vk, false);
+    add(key, false);
+    add(key, true);
+    for (auto vk = std::rbegin(held); vk != std::rend(held); ++vk)
+        add(*vk, true);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void press(WORD key)
+{
+    sendKeys({}, key);
+}
+
+void pressAlt(WORD key)
+{
+    sendKeys({VK_MENU}, key);
+}
+
+// Any text, as typed characters.
+void type(const std::wstring &typed)
+{
+    std::vector<INPUT> inputs;
+    for (wchar_t unit : typed) {
+        for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = unit;
+            input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+            inputs.push_back(input);
+        }
+    }
+    if (!inputs.empty())
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void click(HWND control)
+{
+    RECT r;
+    GetWindowRect(control, &r);
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    INPUT inputs[3] = {};
+    for (INPUT &input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+    }
+    inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    SendInput(3, inputs, sizeof(INPUT));
+}
+
+HWND focusOf(HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
+}
+
+// ---- The program under test ----
+
+struct Paths
+{
+    std::wstring program; // a copy of zelvane.exe in a folder with no encoder
+    std::wstring encoderFolder;
+    std::wstring record;
+    std::wstring emptyFolder;
+};
+Paths paths;
+
+struct WindowSearch
+{
+    DWORD process;
+    const wchar_t *windowClass;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findInProcess(HWND window, LPARAM parameter)
+{
+    auto *search = reinterpret_cast<WindowSearch *>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == search->process && IsWindowVisible(window) && className(window) == search->windowClass) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+class Zelvane
+{
+public:
+    // Starts the program, with the test encoder on PATH or with none to be
+    // found, and waits for MAIN to be shown and active.
+    explicit Zelvane(bool withEncoder = true)
+    {
+        const std::wstring path = withEncoder ? paths.encoderFolder : paths.emptyFolder;
+        SetEnvironmentVariableW(L"PATH", (path + L";C:\\windows\\system32;C:\\windows").c_str());
+        SetEnvironmentVariableW(L"ZELVANE_FAKE_RECORD", paths.record.c_str());
+        DeleteFileW(paths.record.c_str());
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        std::wstring line = L"\"" + paths.program + L"\"";
+        if (!CreateProcessW(paths.program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            paths.emptyFolder.c_str(), &startup, &process_)) {
+            check(false, "zelvane.exe starts (error " + std::to_string(GetLastError()) + ")");
+            return;
+        }
+        CloseHandle(process_.hThread);
+        waitFor([this] { return (main = find(L"MAIN")) != nullptr; }, 120);
+        if (!main) {
+            check(false, "MAIN is shown");
+            return;
+        }
+        activate(main);
+    }
+    Zelvane(const Zelvane &) = delete;
+    Zelvane &operator=(const Zelvane &) = delete;
+    ~Zelvane()
+    {
+        if (process_.hProcess) {
+            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+                TerminateProcess(process_.hProcess, 99);
+            CloseHandle(process_.hProcess);
+        }
+    }
+
+    explicit operator bool() const { return main != nullptr; }
+
+    // A visible top-level window of this class in the program's process.
+    HWND find(const wchar_t *windowClass) const
+    {
+        WindowSearch search{process_.dwProcessId, windowClass};
+        EnumWindows(findInProcess, reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    HWND waitForWindow(const wchar_t *windowClass) const
+    {
+        HWND window = nullptr;
+        waitFor([&] { return (window = find(windowClass)) != nullptr; });
+        return window;
+    }
+
+    // Brings the window to the front, so that the keys go to it.
+    static bool activate(HWND window)
+    {
+        return waitFor([window] {
+            if (GetForegroundWindow() == window)
+                return true;
+            SetForegroundWindow(window);
+            return false;
+        });
+    }
+
+    // The exit code, once the process has ended, or -1.
+    long exitCode(int seconds = 30) const
+    {
+        if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(seconds) * 1000) != WAIT_OBJECT_0)
+            return -1;
+        DWORD code = 0;
+        GetExitCodeProcess(process_.hProcess, &code);
+        return static_cast<long>(code);
+    }
+
+    HWND main = nullptr;
+
+private:
+    PROCESS_INFORMATION process_ = {};
+};
+
+// The child windows in z-order, which is the dialog manager's tab order.
+std::vector<HWND> children(HWND window)
+{
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        found.push_back(child);
+    return found;
+}
+
+HWND childWith(HWND window, const std::wstring &windowClass, const std::wstring &caption)
+{
+    for (HWND child : children(window)) {
+        if (className(child) == windowClass && text(child) == caption)
+            return child;
+    }
+    return nullptr;
+}
+
+// A control's rectangle in its window's client area.
+RECT placeOf(HWND control)
+{
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+std::string readRecord()
+{
+    HANDLE file = CreateFileW(paths.record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string content(1 << 20, '\0');
+    DWORD read = 0;
+    ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &read, nullptr);
+    CloseHandle(file);
+    content.resize(read);
+    return content;
+}
+
+// The command line the test encoder received, or nothing in time.
+std::string receivedCommandLine()
+{
+    std::string record;
+    waitFor([&] { return !(record = readRecord()).empty(); });
+    return record.substr(0, record.find('\n'));
+}
+
+// The message font at a density, as the program should use it.
+LOGFONTW messageFont(UINT dpi)
+{
+    using Function = BOOL(WINAPI *)(UINT, UINT, void *, UINT, UINT);
+    const auto forDpi = reinterpret_cast<Function>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SystemParametersInfoForDpi")));
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    if (forDpi)
+        forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+    return metrics.lfMessageFont;
+}
+
+// ---- The checks ----
+
+int dpi = 96;
+
+struct ControlCase
+{
+    const char *name;
+    const wchar_t *windowClass;
+    const wchar_t *caption;
+    // In twips, from the window's client area (a control in a frame included).
+    int left, top, width, height;
+    LONG buttonStyle; // BS_ type for buttons, else -1
+};
+
+// The main window's controls in tab order (z-order): a frame, which takes no
+// focus, stands last.
+const ControlCase mainControls[] = {
+    {"FileName", L"Edit", L"", 240, 240, 3615, 285, -1},
+    {"Command1", L"Button", L"&OK", 1200, 720, 855, 375, BS_DEFPUSHBUTTON},
+    {"Command2", L"Button", L"E&xit", 2160, 720, 855, 375, BS_PUSHBUTTON},
+    {"Command3", L"Button", L"&About", 3120, 720, 855, 375, BS_PUSHBUTTON},
+    {"Frame1", L"Button", L"Filename:", 120, 0, 3855, 615, BS_GROUPBOX},
+};
+
+RECT pixels(int left, int top, int width, int height)
+{
+    return {toPixels(left, dpi), toPixels(top, dpi), toPixels(left, dpi) + toPixels(width, dpi),
+            toPixels(top, dpi) + toPixels(height, dpi)};
+}
+
+bool underWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// A font handle is the program's own, so only its presence can be read from
+// here: none means the old System font. Under Wine, which does not answer
+// WM_GETFONT (nor WM_GETICON) from another process, the labels' widths show
+// the font instead.
+void checkFont(HWND control, const std::string &name)
+{
+    DWORD_PTR font = 0;
+    if (!SendMessageTimeoutW(control, WM_GETFONT, 0, 0, SMTO_BLOCK, 5000, &font) && underWine()) {
+        std::printf("SKIP: %s's font handle (Wine does not answer WM_GETFONT from another process)\n", name.c_str());
+        return;
+    }
+    check(font != 0, name + " has a font set, not the System font");
+}
+
+// A label sized to fit its text in the message font at the window's density.
+void checkLabelWidth(HWND label, const std::string &name)
+{
+    LOGFONTW logFont = messageFont(static_cast<UINT>(dpi));
+    HFONT font = CreateFontIndirectW(&logFont);
+    HDC screen = GetDC(nullptr);
+    const HGDIOBJ old = SelectObject(screen, font);
+    const std::wstring caption = text(label);
+    SIZE size = {};
+    GetTextExtentPoint32W(screen, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+    const RECT place = placeOf(label);
+    checkEqual(place.right - place.left, size.cx,
+               name + "'s width, its text's in " + utf8(logFont.lfFaceName) + " " + std::to_string(logFont.lfHeight));
+}
+
+void checkIcons(HWND window, const std::string &name)
+{
+    DWORD_PTR big = 0, small = 0;
+    const bool answered = SendMessageTimeoutW(window, WM_GETICON, ICON_BIG, 0, SMTO_BLOCK, 5000, &big)
+        && SendMessageTimeoutW(window, WM_GETICON, ICON_SMALL, 0, SMTO_BLOCK, 5000, &small);
+    if (!answered && underWine()) {
+        std::printf("SKIP: %s's icons (Wine does not answer WM_GETICON from another process)\n", name.c_str());
+        return;
+    }
+    check(answered && big && small, name + " has big and small icons");
+}
+
+void layoutMain()
+{
+    Zelvane zelvane;
+    if (!zelvane)
+        return;
+    HWND main = zelvane.main;
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(main, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(main, GWL_EXSTYLE));
+    checkEqual(text(main), std::wstring(L"Zelvane"), "MAIN's title");
+    check((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) && (style & WS_MINIMIZEBOX),
+          "MAIN has a caption, a system menu and a minimise box");
+    check(!(style & WS_MAXIMIZEBOX) && !(style & WS_THICKFRAME) && !(style & WS_POPUP),
+          "MAIN has no maximise box and no sizing border");
+    check(!GetWindow(main, GW_OWNER) && !(exStyle & WS_EX_TOOLWINDOW) && (exStyle & WS_EX_APPWINDOW),
+          "MAIN is unowned and in the task bar");
+    check(!(exStyle & WS_EX_TOPMOST), "MAIN is not topmost");
+    checkIcons(main, "MAIN");
+    HICON large = nullptr;
+    check(ExtractIconExW(paths.program.c_str(), 0, &large, nullptr, 1) == 1 && large,
+          "zelvane.exe carries the program icon");
+    if (large)
+        DestroyIcon(large);
+    RECT client;
+    GetClientRect(main, &client);
+    checkEqual(client, RECT{0, 0, toPixels(4095, dpi), toPixels(1185, dpi)},
+               "MAIN's client area at " + std::to_string(dpi) + " dpi");
+
+    const std::vector<HWND> controls = children(main);
+    checkEqual(controls.size(), std::size(mainControls), "the number of MAIN's controls");
+    for (std::size_t i = 0; i < std::min(controls.size(), std::size(mainControls)); ++i) {
+        const ControlCase &c = mainControls[i];
+        HWND control = controls[i];
+        const std::string name = c.name;
+        checkEqual(className(control), std::wstring(c.windowClass), name + "'s class");
+        checkEqual(text(control), std::wstring(c.caption), name + "'s caption");
+        checkEqual(placeOf(control), pixels(c.left, c.top, c.width, c.height), name + "'s place");
+        const auto controlStyle = GetWindowLongPtrW(control, GWL_STYLE);
+        if (c.buttonStyle >= 0)
+            checkEqual(static_cast<LONG>(controlStyle & BS_TYPEMASK), c.buttonStyle, name + "'s button type");
+        checkEqual((controlStyle & WS_TABSTOP) != 0, c.buttonStyle != BS_GROUPBOX, name + " is a tab stop (1) or not (0)");
+        checkFont(control, name);
+    }
+    HWND edit = controls.empty() ? nullptr : controls[0];
+    if (edit) {
+        const auto editStyle = GetWindowLongPtrW(edit, GWL_STYLE);
+        check(!(editStyle & (ES_MULTILINE | ES_NUMBER | ES_PASSWORD | ES_UPPERCASE | ES_LOWERCASE | ES_READONLY))
+                  && (editStyle & ES_AUTOHSCROLL),
+              "FileName is a plain single-line box that scrolls");
+        check(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0) > 32767, "FileName has no 32,767-character limit");
+        checkEqual(focusOf(main), edit, "the focus at start (FileName)");
+    }
+}
+
+void layoutAbout()
+{
+    Zelvane zelvane;
+    if (!zelvane)
+        return;
+    pressAlt('A');
+    HWND about = zelvane.waitForWindow(L"FrmAbout");
+    if (!check(about != nullptr, "About opens"))
+        return;
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(about, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(about, GWL_EXSTYLE));
+    checkEqual(text(about), std::wstring(L"About Zelvane "), "FrmAbout's title, with its trailing blank");
+    check((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) && (exStyle & WS_EX_DLGMODALFRAME),
+          "FrmAbout has a dialog frame, a caption and a system menu");
+    check(!(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)), "FrmAbout has no minimise or maximise box");
+    checkEqual(GetWindow(about, GW_OWNER), zelvane.main, "FrmAbout's owner (MAIN: not in the task bar)");
+    check(!(exStyle & WS_EX_APPWINDOW), "FrmAbout asks for no task-bar button");
+    RECT client;
+    GetClientRect(about, &client);
+    checkEqual(client, RECT{0, 0, toPixels(4110, dpi), toPixels(945, dpi)},
+               "FrmAbout's client area at " + std::to_string(dpi) + " dpi");
+
+    struct
+    {
+        const char *name;
+        const wchar_t *windowClass;
+        const wchar_t *caption;
+        int left, top, width, height; // a label's size fits its text: only its corner is fixed
+    } const cases[] = {
+        {"Picture1", L"Static", L"", 120, 120, 480, 480},
+        {"Label1", L"Static", L"Zelvane - Version 1.2", 720, 120, 0, 0},
+        {"Label3", L"Static", L"Author: The Zelvane team", 720, 360, 0, 0},
+        {"Label4", L"Static", L"\u00A9 2026 The Zelvane developers", 720, 600, 0, 0},
+        {"CommandOk", L"Button", L"&OK", 3240, 120, 735, 375},
+    };
+    for (const auto &c : cases) {
+        const std::string name = c.name;
+        HWND control = childWith(about, c.windowClass, c.caption);
+        if (!check(control != nullptr, name + " is there: " + utf8(c.windowClass) + " " + shown(std::wstring(c.caption))))
+            continue;
+        const RECT place = placeOf(control);
+        if (c.width) {
+            checkEqual(place, pixels(c.left, c.top, c.width, c.height), name + "'s place");
+        } else {
+            checkEqual(place.left, LONG(toPixels(c.left, dpi)), name + "'s left edge");
+            checkEqual(place.top, LONG(toPixels(c.top, dpi)), name + "'s top");
+            check(place.right <= toPixels(4110, dpi), name + " fits in the window");
+            checkLabelWidth(control, name);
+            checkFont(control, name);
+        }
+    }
+    if (HWND ok = childWith(about, L"Button", L"&OK")) {
+        checkEqual(static_cast<LONG>(GetWindowLongPtrW(ok, GWL_STYLE) & BS_TYPEMASK), LONG(BS_DEFPUSHBUTTON),
+                   "CommandOk is the default button");
+        checkEqual(focusOf(about), ok, "the focus in FrmAbout (CommandOk)");
+    }
+}
+
+void keys()
+{
+    Zelvane zelvane;
+    if (!zelvane)
+        return;
+    HWND main = zelvane.main;
+    const std::vector<HWND> controls = children(main);
+    if (!check(controls.size() == 5, "MAIN has its five controls"))
+        return;
+    // Tab goes FileName, OK, Exit, About and round again; Shift+Tab back.
+    const struct
+    {
+        bool back;
+        std::size_t to;
+        const char *name;
+    } steps[] = {{false, 1, "Command1"}, {false, 2, "Command2"}, {false, 3, "Command3"},
+                 {false, 0, "FileName"}, {true, 3, "Command3"},  {true, 2, "Command2"}};
+    for (const auto &step : steps) {
+        if (step.back)
+            sendKeys({VK_SHIFT}, VK_TAB);
+        else
+            press(VK_TAB);
+        check(waitFor([&] { return focusOf(main) == controls[step.to]; }, 20),
+              std::string(step.back ? "Shift+Tab" : "Tab") + " moves the focus to " + step.name);
+    }
+    // On a focused push button, that button is the one Enter presses.
+    check((GetWindowLongPtrW(controls[2], GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON,
+          "a focused Exit shows itself as the button Enter presses");
+
+    // Escape does nothing: the next key still reaches the text box.
+    press(VK_TAB);
+    press(VK_TAB);
+    waitFor([&] { return focusOf(main) == controls[0]; }, 20);
+    press(VK_ESCAPE);
+    type(L"x");
+    check(waitFor([&] { return text(controls[0]) == L"x"; }, 20) && IsWindow(main) && IsWindowEnabled(main),
+          "Escape leaves MAIN as it was");
+
+    // Past an edit control's default limit of 32,767 characters.
+    SendMessageW(controls[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::wstring(32767, L'a').c_str()));
+    SendMessageW(controls[0], EM_SETSEL, 32767, 32767);
+    type(L"b");
+    check(waitFor([&] { return text(controls[0]).size() == 32768; }, 20),
+          "FileName takes a 32,768th typed character");
+}
+
+// How each key or button starts the encoder: the line it received.
+void commandLine()
+{
+    enum class Press { EnterInBox, EnterOnOk, AltO, ClickOk };
+    const struct
+    {
+        const char *name;
+        std::wstring typed;
+        Press how;
+    } cases[] = {
+        {"Enter in the empty box", L"", Press::EnterInBox},
+        {"Enter on a plain name", L"notes.txt", Press::EnterInBox},
+        {"Alt+O, blanks before, inside and after", L"  my  file .txt ", Press::AltO},
+        {"Enter on a focused OK, quotes", L"\"my file.txt\" 'x' \\\"y\\\"", Press::EnterOnOk},
+        {"a click on OK, non-ASCII", L"\u00DCbung \u65E5\u672C \U0001F600.txt", Press::ClickOk},
+        {"Enter, cmd.exe's metacharacters", L"a&b|c>d^e %PATH% (x)", Press::EnterInBox},
+    };
+    for (const auto &c : cases) {
+        Zelvane zelvane;
+        if (!zelvane)
+            continue;
+        const std::vector<HWND> controls = children(zelvane.main);
+        type(c.typed);
+        if (!check(waitFor([&] { return text(controls[0]) == c.typed; }, 20), std::string(c.name) + ": typed"))
+            continue;
+        switch (c.how) {
+        case Press::EnterInBox:
+            press(VK_RETURN);
+            break;
+        case Press::EnterOnOk:
+            press(VK_TAB);
+            waitFor([&] { return focusOf(zelvane.main) == controls[1]; }, 20);
+            press(VK_RETURN);
+            break;
+        case Press::AltO:
+            pressAlt('O');
+            break;
+        case Press::ClickOk:
+            click(controls[1]);
+            break;
+        }
+        checkEqual(receivedCommandLine(), "TAVIK.EXE " + utf8(c.typed), std::string(c.name) + ": the command line");
+        check(text(controls[0]) == c.typed && IsWindowEnabled(zelvane.main) && !zelvane.find(L"#32770"),
+              std::string(c.name) + ": nothing shown, the text kept");
+    }
+}
+
+void errorBox()
+{
+    Zelvane zelvane(false);
+    if (!zelvane)
+        return;
+    HWND main = zelvane.main;
+    HWND edit = children(main).front();
+    for (int round = 1; round <= 2; ++round) {
+        const std::string when = round == 1 ? "" : " (again)";
+        type(round == 1 ? L"missing.txt" : L"");
+        waitFor([&] { return text(edit) == L"missing.txt"; }, 20);
+        press(VK_RETURN);
+        HWND box = zelvane.waitForWindow(L"#32770");
+        if (!check(box != nullptr, "the ERROR box opens" + when))
+            return;
+        checkEqual(text(box), std::wstring(L"ERROR"), "the box's title");
+        // The system's own text for "file not found", whichever wording it has.
+        wchar_t *message = nullptr;
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                       nullptr, ERROR_FILE_NOT_FOUND, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                       reinterpret_cast<wchar_t *>(&message), 0, nullptr);
+        std::wstring description = message ? message : L"";
+        LocalFree(message);
+        while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r'
+                                        || description.back() == L' '))
+            description.pop_back();
+        std::vector<HWND> buttons, texts, icons;
+        for (HWND child : children(box)) {
+            const auto childStyle = GetWindowLongPtrW(child, GWL_STYLE);
+            if (!IsWindowVisible(child))
+                continue;
+            if (className(child) == L"Button")
+                buttons.push_back(child);
+            else if (className(child) == L"Static" && (childStyle & SS_TYPEMASK) == SS_ICON)
+                icons.push_back(child);
+            else if (className(child) == L"Static" && !text(child).empty())
+                texts.push_back(child);
+        }
+        checkEqual(texts.size() == 1 ? text(texts[0]) : std::wstring(L"(none or several)"),
+                   L"Error: 2 Description: " + description, "the box's text");
+        checkEqual(buttons.size(), std::size_t(1), "the box's number of buttons");
+        if (!buttons.empty())
+            checkEqual(text(buttons[0]), std::wstring(L"OK"), "the box's button");
+        check(icons.empty() || !SendMessageW(icons[0], STM_GETICON, 0, 0), "the box shows no icon");
+        check(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST, "the box is topmost (system-modal)");
+        check(!IsWindowEnabled(main), "MAIN takes no input while the box is open");
+        if (round == 1) {
+            press(VK_RETURN);
+        } else if (!buttons.empty()) {
+            click(buttons[0]);
+        }
+        check(waitFor([&] { return !IsWindow(box); }, 20), "the box closes on its OK" + when);
+        check(waitFor([&] { return IsWindowEnabled(main) && GetForegroundWindow() == main; }, 20),
+              "MAIN is active again" + when);
+        checkEqual(text(edit), std::wstring(L"missing.txt"), "the text after the box" + when);
+    }
+}
+
+void about()
+{
+    Zelvane zelvane;
+    if (!zelvane)
+        return;
+    HWND main = zelvane.main;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT work = monitor.rcWork;
+
+    enum class Close { ClickOk, Enter, AltO, Escape, CloseBox, AltF4 };
+    const struct
+    {
+        const char *name;
+        Close how;
+    } ways[] = {{"a click on OK", Close::ClickOk}, {"Enter", Close::Enter},
+                {"Alt+O", Close::AltO},            {"Escape", Close::Escape},
+                {"the close box", Close::CloseBox}, {"Alt+F4", Close::AltF4}};
+    RECT first = {};
+    std::set<HWND> seen;
+    for (const auto &way : ways) {
+        const std::string name = std::string(" (closed by ") + way.name + ")";
+        pressAlt('A');
+        HWND about = zelvane.waitForWindow(L"FrmAbout");
+        if (!check(about != nullptr, "About opens" + name))
+            return;
+        RECT outer;
+        GetWindowRect(about, &outer);
+        if (seen.empty())
+            first = outer;
+        const int dx = (outer.left + outer.right) - (work.left + work.right);
+        const int dy = (outer.top + outer.bottom) - (work.top + work.bottom);
+        check(std::abs(dx) <= 1 && std::abs(dy) <= 1, "FrmAbout is centred on the work area" + name);
+        checkEqual(outer, first, "FrmAbout's place, the same each time" + name);
+        seen.insert(about);
+        check(!IsWindowEnabled(main), "MAIN takes no input while About is open" + name);
+        HWND ok = childWith(about, L"Button", L"&OK");
+        switch (way.how) {
+        case Close::ClickOk:
+            click(ok);
+            break;
+        case Close::Enter:
+            press(VK_RETURN);
+            break;
+        case Close::AltO:
+            pressAlt('O');
+            break;
+        case Close::Escape:
+            press(VK_ESCAPE);
+            break;
+        case Close::CloseBox: // what the close box and the system menu's Close send
+            PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case Close::AltF4:
+            pressAlt(VK_F4);
+            break;
+        }
+        check(waitFor([&] { return !IsWindow(about); }, 20), "FrmAbout is destroyed" + name);
+        check(waitFor([&] { return IsWindowEnabled(main) && GetForegroundWindow() == main; }, 20),
+              "MAIN is active again" + name);
+        check(IsWindow(main), "MAIN is still open" + name);
+    }
+}
+
+void exits()
+{
+    enum class End { ClickExit, AltX, EnterOnExit, CloseBox, SystemMenuClose, AltF4 };
+    const struct
+    {
+        const char *name;
+        End how;
+    } ways[] = {{"a click on Exit", End::ClickExit},      {"Alt+X", End::AltX},
+                {"Enter on a focused Exit", End::EnterOnExit}, {"the close box", End::CloseBox},
+                {"WM_CLOSE", End::SystemMenuClose},       {"Alt+F4", End::AltF4}};
+    for (const auto &way : ways) {
+        Zelvane zelvane;
+        if (!zelvane)
+            continue;
+        const std::vector<HWND> controls = children(zelvane.main);
+        type(L"text that is lost");
+        waitFor([&] { return text(controls[0]) == L"text that is lost"; }, 20);
+        switch (way.how) {
+        case End::ClickExit:
+            click(controls[2]);
+            break;
+        case End::AltX:
+            pressAlt('X');
+            break;
+        case End::EnterOnExit:
+            press(VK_TAB);
+            press(VK_TAB);
+            waitFor([&] { return focusOf(zelvane.main) == controls[2]; }, 20);
+            press(VK_RETURN);
+            break;
+        case End::CloseBox:
+            PostMessageW(zelvane.main, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case End::SystemMenuClose:
+            PostMessageW(zelvane.main, WM_CLOSE, 0, 0);
+            break;
+        case End::AltF4:
+            pressAlt(VK_F4);
+            break;
+        }
+        checkEqual(zelvane.exitCode(), 0L, std::string("the exit code after ") + way.name);
+    }
+}
+
+void setDpiAware()
+{
+    // Reads the windows' true pixels, not ones scaled for an unaware reader.
+    using Function = BOOL(WINAPI *)(HANDLE);
+    const auto set = reinterpret_cast<Function>(
+        reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    if (set)
+        set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))); // per monitor, version 2
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    setDpiAware();
+    if (argc < 2) {
+        std::fputs("usage: zelvane_driver DPI [layout|keys|commandline|error|about|exit...]\n", stderr);
+        return 2;
+    }
+    dpi = _wtoi(argv[1]);
+    std::set<std::wstring> groups(argv + 2, argv + argc);
+    const auto wanted = [&](const wchar_t *group) { return groups.empty() || groups.count(group); };
+
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring bin = folderOf(self);
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    // The program runs from a folder of its own with no encoder beside it:
+    // the system's search looks in the program's folder first.
+    const std::wstring work = std::wstring(temp) + L"zelvane-driver-" + std::to_wstring(GetCurrentProcessId());
+    paths.emptyFolder = work + L"\\empty";
+    CreateDirectoryW(work.c_str(), nullptr);
+    CreateDirectoryW(paths.emptyFolder.c_str(), nullptr);
+    paths.program = work + L"\\zelvane.exe";
+    if (!CopyFileW((bin + L"\\zelvane.exe").c_str(), paths.program.c_str(), FALSE)) {
+        std::fputs("cannot copy zelvane.exe\n", stderr);
+        return 2;
+    }
+    paths.encoderFolder = folderOf(bin) + L"\\encoder-bin";
+    paths.record = work + L"\\record.txt";
+
+    const struct
+    {
+        const wchar_t *group;
+        void (*run)();
+    } table[] = {
+        {L"layout", layoutMain}, {L"layout", layoutAbout}, {L"keys", keys},   {L"commandline", commandLine},
+        {L"error", errorBox},    {L"about", about},        {L"exit", exits},
+    };
+    for (const auto &entry : table) {
+        if (wanted(entry.group))
+            entry.run();
+    }
+
+    DeleteFileW(paths.record.c_str());
+    DeleteFileW(paths.program.c_str());
+    RemoveDirectoryW(paths.emptyFolder.c_str());
+    RemoveDirectoryW(work.c_str());
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 && passed > 0 ? 0 : 1;
+}
