@@ -129,10 +129,11 @@ INT_PTR ResultWindow::handle(UINT message, WPARAM wParam, LPARAM)
 
 void ResultWindow::onInit()
 {
+    // The icons at the system's sizes; GetSystemMetrics needs no Windows 10
+    // function, so the program starts on older systems too.
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const UINT dpi = GetDpiForWindow(window_);
     for (const auto &[size, which] : {std::pair{SM_CXICON, ICON_BIG}, std::pair{SM_CXSMICON, ICON_SMALL}}) {
-        const int pixels = GetSystemMetricsForDpi(size, dpi);
+        const int pixels = GetSystemMetrics(size);
         if (HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(IDI_TAVIK), IMAGE_ICON, pixels, pixels, LR_SHARED))
             SendMessageW(window_, WM_SETICON, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(icon));
     }

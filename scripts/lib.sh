@@ -11,7 +11,7 @@ TEST_PACKAGES=(
     dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
     locales libc-l10n
     desktop-file-utils appstream appstream-compose lintian dpkg-dev file groff-base
-    gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64
+    gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
 )
 
 # Installs the packages that are missing (as root), or names them and stops.
