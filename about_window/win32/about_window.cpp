@@ -8,7 +8,7 @@ namespace {
 
 // A fixed dialog frame with caption, system menu and close box. Owned by MAIN,
 // so it has no button in the task bar.
-constexpr DWORD aboutStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD aboutStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD aboutExStyle = WS_EX_DLGMODALFRAME;
 
 RECT workArea(HWND window)

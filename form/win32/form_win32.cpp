@@ -30,7 +30,7 @@ struct ControlClass
 
 ControlClass controlClass(const form::Control &control)
 {
-    constexpr DWORD child = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+    constexpr DWORD child = WS_CHILD | WS_VISIBLE;
     switch (control.kind) {
     case form::Kind::GroupBox:
         return {L"BUTTON", child | BS_GROUPBOX, 0};
@@ -165,7 +165,7 @@ void FormWindow::layOut(UINT dpi)
         SetWindowPos(child, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    InvalidateRect(hwnd(), nullptr, TRUE);
+    RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 HWND FormWindow::control(std::string_view name) const

@@ -13,7 +13,7 @@ namespace {
 
 // A fixed single-line border with caption, system menu and minimise box; no
 // maximise box, no sizing border.
-constexpr DWORD mainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD mainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD mainExStyle = WS_EX_APPWINDOW;
 
 } // namespace
