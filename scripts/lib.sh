@@ -19,7 +19,7 @@ TEST_PACKAGES=(
     locales libc-l10n
     desktop-file-utils appstream appstream-compose librsvg2-common
     lintian dpkg-dev file groff-base
-    gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64
+    gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
 )
 
 # Installs the packages that are missing (as root), or names them and stops.

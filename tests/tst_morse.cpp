@@ -6,60 +6,18 @@
 // changes nothing.
 
 #include "morse.h"
+#include "morse_cases.h"
 
 #include <QtTest>
 
 using namespace tavik;
+using namespace tavik::cases;
 
 namespace {
 
 QString encode(const QByteArray &input, EncodingStats *stats = nullptr)
 {
     return QString::fromStdString(MorseEncoder::encodeAll({input.constData(), std::size_t(input.size())}, stats));
-}
-
-// Encodes in pieces cut at the given places.
-std::string encodeInPieces(const std::string &input, const std::vector<std::size_t> &cuts, EncodingStats &stats)
-{
-    MorseEncoder encoder;
-    std::string out;
-    std::vector<char> buffer(input.size() * MorseEncoder::maxOutputPerByte + 64);
-    std::size_t from = 0;
-    std::vector<std::size_t> points = cuts;
-    points.push_back(input.size());
-    for (std::size_t to : points) {
-        const std::size_t n = encoder.encode(std::string_view(input).substr(from, to - from), buffer.data());
-        out.append(buffer.data(), n);
-        from = to;
-    }
-    out.append(buffer.data(), encoder.finish(buffer.data()));
-    stats = encoder.stats();
-    return out;
-}
-
-// Reads `input` as the file reader does, `size` bytes at a time, cuts each read
-// where cutPoint says, encodes the pieces on their own and joins them.
-std::string encodeInJoinedPieces(const std::string &input, std::size_t size, EncodingStats &stats)
-{
-    PieceJoiner joiner;
-    std::string out, pending;
-    EncodedPiece piece;
-    std::size_t pos = 0;
-    while (pos < input.size() || !pending.empty()) {
-        pending += input.substr(pos, size);
-        pos = std::min(input.size(), pos + size);
-        const bool last = pos == input.size();
-        const std::size_t cut = last ? pending.size() : cutPoint(pending);
-        encodePiece(std::string_view(pending).substr(0, cut), piece);
-        std::size_t skip = 0;
-        out += joiner.join(piece, skip);
-        out.append(piece.buffer.get() + skip, piece.size - skip);
-        pending.erase(0, cut);
-        if (last && pending.empty())
-            break;
-    }
-    stats = joiner.finish();
-    return out;
 }
 
 } // namespace
@@ -85,34 +43,10 @@ void TestMorse::encodes_data()
     QTest::addColumn<QString>("morse");
     QTest::addColumn<int>("unknown");
 
-    QTest::addRow("SOS") << QByteArray("SOS") << "... --- ..." << 0;
-    QTest::addRow("PARIS") << QByteArray("PARIS") << ".--. .- .-. .. ..." << 0;
-    QTest::addRow("mixed case") << QByteArray("Paris pAris") << ".--. .- .-. .. ... / .--. .- .-. .. ..." << 0;
-    QTest::addRow("digits") << QByteArray("1234567890")
-                            << ".---- ..--- ...-- ....- ..... -.... --... ---.. ----. -----" << 0;
-    QTest::addRow("punctuation") << QByteArray(".,:?'-/()\"=+@")
-        << ".-.-.- --..-- ---... ..--.. .----. -....- -..-. -.--. -.--.- .-..-. -...- .-.-. .--.-." << 0;
-    QTest::addRow("common additions") << QByteArray("!&;_$") << "-.-.-- .-... -.-.-. ..--.- ...-..-" << 0;
-    QTest::addRow("accented e") << QByteArray("\xC3\xA9\xC3\x89") << "..-.. ..-.." << 0;
-    QTest::addRow("words") << QByteArray("A B") << ".- / -..." << 0;
-    QTest::addRow("runs of blanks make one gap") << QByteArray("A  \t B") << ".- / -..." << 0;
-    QTest::addRow("blanks at the ends make none") << QByteArray("  A B \t") << ".- / -..." << 0;
-    QTest::addRow("line breaks kept") << QByteArray("A\nB\n") << ".-\n-...\n" << 0;
-    QTest::addRow("CRLF becomes LF") << QByteArray("A B\r\nC\r\n") << ".- / -...\n-.-.\n" << 0;
-    QTest::addRow("empty lines kept") << QByteArray("A\n\n\nB") << ".-\n\n\n-..." << 0;
-    QTest::addRow("no-break space is a gap") << QByteArray("A\xC2\xA0" "B") << ".- / -..." << 0;
-    QTest::addRow("unknown inside a word") << QByteArray("A#B") << ".- -..." << 1;
-    QTest::addRow("unknown word leaves one gap") << QByteArray("A # B") << ".- / -..." << 1;
-    QTest::addRow("only unknown") << QByteArray("#%^") << "" << 3;
-    QTest::addRow("non-Latin letters") << QByteArray("\xD0\x96 A") << ".-" << 1;
-    QTest::addRow("emoji") << QByteArray("A\xF0\x9F\x98\x80") << ".-" << 1;
-    QTest::addRow("invalid byte") << QByteArray("A\xFF" "B") << ".- -..." << 1;
-    QTest::addRow("truncated sequence, each byte") << QByteArray("\xE2\x82" "A") << ".-" << 2;
-    QTest::addRow("overlong form") << QByteArray("\xC0\xAF") << "" << 2;
-    QTest::addRow("surrogate") << QByteArray("\xED\xA0\x80") << "" << 3;
-    QTest::addRow("cut at the end") << QByteArray("A\xE2\x82") << ".-" << 2;
-    QTest::addRow("NUL and controls") << QByteArray("A\0\x07" "B", 4) << ".- -..." << 2;
-    QTest::addRow("empty") << QByteArray() << "" << 0;
+    for (const Encoding &c : encodings) {
+        QTest::addRow("%s", c.name) << QByteArray(c.input.data(), qsizetype(c.input.size()))
+                                    << QString::fromUtf8(c.morse.data(), qsizetype(c.morse.size())) << c.unknown;
+    }
 }
 
 void TestMorse::encodes()
@@ -169,9 +103,8 @@ void TestMorse::unknownCharactersAreCountedAndPlaced()
 void TestMorse::piecesChangeNothing_data()
 {
     QTest::addColumn<QByteArray>("input");
-    QTest::addRow("multibyte and invalid")
-        << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 x\xE2\x82y \xFF\xC3 end\r\nnext # line\n");
-    QTest::addRow("words and lines") << QByteArray("the quick brown fox\n\njumps  over\tthe lazy dog. 0123!");
+    for (const Text &c : cutAnywhere)
+        QTest::addRow("%s", c.name) << QByteArray(c.input.data(), qsizetype(c.input.size()));
 }
 
 void TestMorse::piecesChangeNothing()
@@ -197,16 +130,11 @@ void TestMorse::piecesChangeNothing()
     QCOMPARE(stats.unknownKinds, whole.unknownKinds);
 }
 
-
 void TestMorse::joinedPiecesChangeNothing_data()
 {
     QTest::addColumn<QByteArray>("input");
-    QTest::addRow("multibyte and invalid")
-        << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 x\xE2\x82y \xFF\xC3 end\r\nnext # line\n");
-    QTest::addRow("gaps across pieces") << QByteArray("ab  cd\t\t ef # gh\n\n  ij#kl \xC2\xA0 mn\n op");
-    QTest::addRow("continuation bytes only") << QByteArray("\x80\x81\x82\x83\x84\x85\x86\x87\x88 a");
-    QTest::addRow("unknown first on lines") << QByteArray("#a\n%b\n^c ~~~ d\n\xE2\x82\xAC");
-    QTest::addRow("no final line break") << QByteArray("sos sos");
+    for (const Text &c : joinedPieces)
+        QTest::addRow("%s", c.name) << QByteArray(c.input.data(), qsizetype(c.input.size()));
 }
 
 void TestMorse::joinedPiecesChangeNothing()
@@ -215,7 +143,7 @@ void TestMorse::joinedPiecesChangeNothing()
     const std::string text = input.toStdString();
     EncodingStats whole;
     const std::string expected = MorseEncoder::encodeAll(text, &whole);
-    for (std::size_t size : {1, 2, 3, 4, 5, 7, 11, 64}) {
+    for (std::size_t size : readSizes) {
         EncodingStats stats;
         QCOMPARE(QString::fromStdString(encodeInJoinedPieces(text, size, stats)), QString::fromStdString(expected));
         QCOMPARE(stats.characters, whole.characters);
