@@ -9,6 +9,8 @@
 // commandline, error, about and exit (all when none is named). Prints a line
 // per check and exits with 1 if any failed.
 
+#include "icon.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -344,6 +346,19 @@ MainControls controlsOf(HWND main)
             childWith(main, L"Button", L"&About")};
 }
 
+// Tabs to a control from wherever the focus is, as a user would.
+bool tabTo(HWND window, HWND control)
+{
+    for (int presses = 0; presses < 8; ++presses) {
+        if (focusOf(window) == control)
+            return true;
+        const HWND before = focusOf(window);
+        press(VK_TAB);
+        waitFor([&] { return focusOf(window) != before; }, 20);
+    }
+    return focusOf(window) == control;
+}
+
 // A control's rectangle in its window's client area.
 RECT placeOf(HWND control)
 {
@@ -455,6 +470,57 @@ void checkLabelWidth(HWND label, const std::string &name)
                name + "'s width, its text's in " + utf8(logFont.lfFaceName) + " " + std::to_string(logFont.lfHeight));
 }
 
+// The picture as drawn on the screen: the icon, nearest neighbour at its
+// size, every pixel black or the background, none in between.
+void checkPicture(HWND picture, const std::string &name)
+{
+    // Read from the screen, as the user sees it: another process's window
+    // drawing is not to be had from its own DC. Read again until drawn.
+    RECT r;
+    GetWindowRect(picture, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    int wrong = 0, between = 0;
+    const auto compare = [&] {
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void *bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const DWORD background = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+        const zelvane::IconBitmap &icon = zelvane::programIcon();
+        constexpr int size = zelvane::IconBitmap::size;
+        wrong = between = 0;
+        const auto *pixels = static_cast<const DWORD *>(bits);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const DWORD pixel = pixels[y * width + x] & 0xFFFFFF;
+                if (pixel != 0 && pixel != background)
+                    ++between;
+                else if ((pixel == 0) != icon.black(y * size / height, x * size / width))
+                    ++wrong;
+            }
+        }
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return wrong == 0 && between == 0;
+    };
+    waitFor(compare, 20);
+    check(wrong == 0 && between == 0, name + " draws the icon hard-edged at " + std::to_string(width) + "x"
+                                          + std::to_string(height) + " (" + std::to_string(wrong) + " pixels wrong, "
+                                          + std::to_string(between) + " neither black nor the background)");
+}
+
 void checkIcons(HWND window, const std::string &name)
 {
     DWORD_PTR big = 0, small = 0;
@@ -562,6 +628,8 @@ void layoutAbout()
         const RECT place = placeOf(control);
         if (c.width) {
             checkEqual(place, pixels(c.left, c.top, c.width, c.height), name + "'s place");
+            if (std::string_view(c.name) == "Picture1")
+                checkPicture(control, name);
         } else {
             checkEqual(place.left, LONG(toPixels(c.left, dpi)), name + "'s left edge");
             checkEqual(place.top, LONG(toPixels(c.top, dpi)), name + "'s top");
@@ -608,9 +676,7 @@ void keys()
           "a focused Exit shows itself as the button Enter presses");
 
     // Escape does nothing: the next key still reaches the text box.
-    press(VK_TAB);
-    press(VK_TAB);
-    waitFor([&] { return focusOf(main) == controls.edit; }, 20);
+    tabTo(main, controls.edit);
     press(VK_ESCAPE);
     type(L"x");
     check(waitFor([&] { return text(controls.edit) == L"x"; }, 20) && IsWindow(main) && IsWindowEnabled(main),
@@ -654,8 +720,7 @@ void commandLine()
             press(VK_RETURN);
             break;
         case Press::EnterOnOk:
-            press(VK_TAB);
-            waitFor([&] { return focusOf(zelvane.main) == controls.ok; }, 20);
+            tabTo(zelvane.main, controls.ok);
             press(VK_RETURN);
             break;
         case Press::AltO:
@@ -740,19 +805,36 @@ void about()
     GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT work = monitor.rcWork;
 
+    const MainControls controls = controlsOf(main);
+    enum class Open { AltA, ClickAbout, EnterOnAbout };
     enum class Close { ClickOk, Enter, AltO, Escape, CloseBox, AltF4 };
     const struct
     {
         const char *name;
+        Open open;
         Close how;
-    } ways[] = {{"a click on OK", Close::ClickOk}, {"Enter", Close::Enter},
-                {"Alt+O", Close::AltO},            {"Escape", Close::Escape},
-                {"the close box", Close::CloseBox}, {"Alt+F4", Close::AltF4}};
+    } ways[] = {{"Alt+A, a click on OK", Open::AltA, Close::ClickOk},
+                {"a click on About, Enter", Open::ClickAbout, Close::Enter},
+                {"Enter on a focused About, Alt+O", Open::EnterOnAbout, Close::AltO},
+                {"Alt+A, Escape", Open::AltA, Close::Escape},
+                {"Alt+A, the close box", Open::AltA, Close::CloseBox},
+                {"Alt+A, Alt+F4", Open::AltA, Close::AltF4}};
     RECT first = {};
     std::set<HWND> seen;
     for (const auto &way : ways) {
-        const std::string name = std::string(" (closed by ") + way.name + ")";
-        pressAlt('A');
+        const std::string name = std::string(" (") + way.name + ")";
+        switch (way.open) {
+        case Open::AltA:
+            pressAlt('A');
+            break;
+        case Open::ClickAbout:
+            click(controls.about);
+            break;
+        case Open::EnterOnAbout:
+            check(tabTo(main, controls.about), "Tab reaches About" + name);
+            press(VK_RETURN);
+            break;
+        }
         HWND about = zelvane.waitForWindow(L"FrmAbout");
         if (!check(about != nullptr, "About opens" + name))
             return;
@@ -819,9 +901,7 @@ void exits()
             pressAlt('X');
             break;
         case End::EnterOnExit:
-            press(VK_TAB);
-            press(VK_TAB);
-            waitFor([&] { return focusOf(zelvane.main) == controls.exit; }, 20);
+            tabTo(zelvane.main, controls.exit);
             press(VK_RETURN);
             break;
         case End::CloseBox:
