@@ -370,6 +370,23 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     check::that(after == expected, name + ": nothing else left in the folder:" + toUtf8(listing));
 }
 
+// Cancelled (its window closed while it works), the file layer removes the
+// temporary it had made and leaves an older output as it was.
+void cancelled(const std::wstring &folder)
+{
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring input = folder + L"\\big \u00FC.txt";
+    writeFile(input, std::string(1 << 20, 'e'));
+    writeFile(input + L".morse", olderOutput);
+    tavik::Progress progress;
+    progress.cancel = true;
+    const tavik::FileResult result = tavik::encodeFile(input, &progress);
+    check::that(!result.ok && result.error == "cancelled", "cancelled: " + result.error);
+    check::that(readFile(input + L".morse") == olderOutput, "cancelled: the older output is untouched");
+    check::that(listFolder(folder) == std::set<std::wstring>{L"big \u00FC.txt", L"big \u00FC.txt.morse"},
+                "cancelled: no temporary left");
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t *argv[])
@@ -403,6 +420,7 @@ int wmain(int argc, wchar_t *argv[])
     int n = 0;
     for (const Case &c : cases)
         run(tavik, root + L"\\case-" + std::to_wstring(++n), c);
+    cancelled(root + L"\\cancelled");
     removeTree(root);
     return check::summary();
 }
