@@ -11,6 +11,8 @@ namespace zelvane::form::about_window {
 
 const Window &window()
 {
+    // The title ends in a blank after the name: that is its exact text.
+    static const std::string title = std::string("About ") + product::name + " ";
     static const std::string versionLine = std::string(product::name) + " - Version "
         + std::to_string(product::versionMajor) + "." + std::to_string(product::versionMinor);
     static const std::string authorLine = std::string("Author: ") + product::author;
@@ -23,7 +25,7 @@ const Window &window()
         {"CommandOk", Kind::PushButton, "&OK", 3240, 120, 735, 375, 4, {}, true},
     }};
     static const Window about = {
-        "FrmAbout", "About Zelvane ", 4110, 945, Border::FixedDialog, Placement::CentredOnScreen, false, controls,
+        "FrmAbout", title, 4110, 945, Border::FixedDialog, Placement::CentredOnScreen, false, controls,
     };
     return about;
 }

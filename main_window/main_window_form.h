@@ -3,6 +3,7 @@
 #pragma once
 
 #include "window_form.h"
+#include "zelvane/product.h"
 
 #include <array>
 
@@ -18,7 +19,7 @@ inline constexpr std::array<Control, 5> controls = {{
 }};
 
 inline constexpr Window window = {
-    "MAIN", "Zelvane", 4095, 1185, Border::FixedSingle, Placement::SystemDefault, true, controls,
+    "MAIN", product::name, 4095, 1185, Border::FixedSingle, Placement::SystemDefault, true, controls,
 };
 
 } // namespace zelvane::form::main_window

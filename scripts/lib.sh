@@ -1,34 +1,43 @@
 # SPDX-FileCopyrightText: 2026 The Zelvane developers
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2034  # the lists are read by the scripts that source this
 #
-# Shared by scripts/run and scripts/test: the Debian packages each needs, and
-# installing the missing ones.
+# Shared by the scripts: the Debian packages each needs, and installing the
+# missing ones. The lists hold everything beyond a minimal Debian 12 system
+# (debootstrap --variant=minbase), installed without recommended packages, so
+# what a tool only recommends is named here too.
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
 RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)
+# scripts/with-x: the X server, the window manager, the D-Bus session with the
+# accessibility bus, and the X tools it uses to set them up.
+WITH_X_PACKAGES=(xvfb openbox x11-utils x11-xserver-utils dbus dbus-x11 at-spi2-core)
 TEST_PACKAGES=(
-    xvfb xauth openbox x11-utils x11-xserver-utils xdotool wmctrl imagemagick
-    dbus dbus-x11 at-spi2-core python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
+    "${WITH_X_PACKAGES[@]}"
+    xauth xdotool wmctrl imagemagick
+    python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
     locales libc-l10n
-    desktop-file-utils appstream appstream-compose lintian dpkg-dev file groff-base
+    desktop-file-utils appstream appstream-compose librsvg2-common
+    lintian dpkg-dev file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
 )
 
 # Installs the packages that are missing (as root), or names them and stops.
 ensure_packages() {
-    local missing=() package
+    local missing=() package installed
+    installed=$(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "$@" 2>/dev/null || true)
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+        grep -qxF "installed $package" <<<"$installed" || missing+=("$package")
     done
     [[ ${#missing[@]} -eq 0 ]] && return 0
     if [[ $(id -u) -ne 0 ]]; then
-        echo "Missing Debian packages; install them with:" >&2
-        echo "  sudo apt-get install ${missing[*]}" >&2
+        echo "$0: missing Debian packages; install them as root with:" >&2
+        echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
+    apt-get update -q || return
     apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 }
 

@@ -5,6 +5,7 @@
 #include "launch.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -36,8 +37,10 @@ inline void typeText(QWindow *window, const QString &text)
 }
 
 // Runs `inspect` on the next modal window once it is shown, from the event loop
-// of the modal window itself; gives up after five seconds, or when it goes out
-// of scope, so that a watch left over from one test never reaches the next.
+// of the modal window itself, while the watch is in scope. A failed check
+// returns from `inspect` early: the watch then closes every modal window left
+// open, so that the code that opened it returns and the test can end at once
+// (check QTest::currentTestFailed() there).
 class ModalWatch
 {
 public:
@@ -47,20 +50,31 @@ public:
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible()) {
-                timer_.stop();
-                inspect_(modal);
-            } else if (++ticks_ > 500) {
-                timer_.stop();
-            }
+            if (!modal || !modal->isVisible())
+                return;
+            timer_.stop();
+            inspect_(modal);
+            if (QTest::currentTestFailed())
+                closeModals();
         });
         timer_.start();
     }
 
 private:
+    static void closeModals()
+    {
+        while (QWidget *modal = QApplication::activeModalWidget()) {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->hide();
+            if (QApplication::activeModalWidget() == modal)
+                break; // it refuses to go; nothing more to do from here
+        }
+    }
+
     std::function<void(QWidget *)> inspect_;
     QTimer timer_;
-    int ticks_ = 0;
 };
 
 } // namespace zelvane::test

@@ -45,15 +45,9 @@ Record readRecord(const QString &path)
     return record;
 }
 
-bool waitForFile(const QString &path, int timeoutMs = 10000)
+bool waitForFile(const QString &path, int timeoutMs = 30000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!QFileInfo::exists(path)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(2);
-    }
-    return true;
+    return QTest::qWaitFor([&] { return QFileInfo::exists(path); }, timeoutMs);
 }
 
 // Our children as the kernel lists them: pid and state letter.
@@ -217,11 +211,9 @@ void TestLauncher::leavesNoZombies()
     for (int i = 0; i < launches; ++i)
         QCOMPARE(startEncoder(*launcher_, "x"), std::nullopt);
 
-    QDeadlineTimer deadline(20000);
-    while (QDir(dir_->path()).entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("^\\d+$"))).size() < launches
-           && !deadline.hasExpired()) {
-        QThread::msleep(10);
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QDir(dir_->path()).entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("^\\d+$"))).size() >= launches,
+        60000);
     // Every encoder has written its record and is ending: once ended, none may
     // stay listed as our child.
     QTRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
@@ -280,7 +272,8 @@ void TestLauncher::failures()
     QCOMPARE(QString::fromStdString(failure->description), description);
     QCOMPARE(QString::fromStdString(errorReportText(*failure)),
              QStringLiteral("Error: %1 Description: %2").arg(number).arg(description));
-    QThread::msleep(50);
+    // Once no child is left, whatever may have run has finished.
+    QTRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
     QVERIFY(!QFileInfo::exists(marker));
     QVERIFY(!QFileInfo::exists(recordPath()));
 }

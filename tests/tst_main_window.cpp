@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace zelvane;
 using zelvane::test::FakeLauncher;
 using zelvane::test::ModalWatch;
@@ -189,8 +191,13 @@ void TestMainWindow::keys()
         modal->close();
     });
     typeInto(window_->findChild<QWidget *>(focus), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    // An access key presses its button the way a click looks: after 100 ms.
-    QTest::qWait(250);
+    // An access key holds its button down, and clicks it once released
+    // (100 ms later): done when no button is down.
+    const auto buttons = window_->findChildren<QPushButton *>();
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(buttons.begin(), buttons.end(), [](QPushButton *b) { return b->isDown(); }),
+                             30000);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(launcher_.lines.size(), std::size_t(pressed == QLatin1String("OK") ? 1 : 0));
     QCOMPARE(opened, pressed == QLatin1String("About") ? QStringLiteral("FrmAbout") : QString());
@@ -262,6 +269,8 @@ void TestMainWindow::errorBox()
         QTest::keyClick(box->windowHandle(), Qt::Key_Return);
     });
     typeInto(fileName, Qt::Key_Return);
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY(inspected);
     QCOMPARE(launcher_.lines.size(), std::size_t(1));

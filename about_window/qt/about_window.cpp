@@ -5,6 +5,7 @@
 #include "about_window_form.h"
 #include "form_qt.h"
 #include "icon_qt.h"
+#include "zelvane/product.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -31,6 +32,7 @@ FrmAbout::FrmAbout(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    using namespace zelvane;
     using namespace zelvane::form;
     const Window &form = about_window::window();
     setObjectName(qt::text(form.className));
@@ -41,7 +43,7 @@ FrmAbout::FrmAbout(QWidget *parent)
     Picture1 = new QLabel(this);
     qt::place(Picture1, qt::control(form, "Picture1"));
     Picture1->setAlignment(Qt::AlignCenter);
-    Picture1->setAccessibleName(QStringLiteral("Zelvane icon"));
+    Picture1->setAccessibleName(QString::fromUtf8(product::name) + QStringLiteral(" icon"));
     Picture1->setAccessibleDescription(QStringLiteral("The program icon: a window, drawn in black"));
 
     Label1 = makeLabel(qt::control(form, "Label1"), this);

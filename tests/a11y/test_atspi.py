@@ -13,7 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-import test_x11 as x  # noqa: E402  (shared helpers)
+import x11_support as x  # noqa: E402
 
 import gi  # noqa: E402
 
@@ -37,7 +37,7 @@ def pump(seconds):
         time.sleep(0.01)
 
 
-def wait_for(predicate, timeout=10.0):
+def wait_for(predicate, timeout=x.TIMEOUT):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = predicate()
@@ -47,23 +47,43 @@ def wait_for(predicate, timeout=10.0):
     return predicate()
 
 
+# A window can close while its tree is walked: an object that has gone away
+# answers with an error, and counts as absent.
 def application(pid):
     desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
+    for app in children(desktop):
+        try:
+            if app.get_process_id() == pid:
+                return app
+        except GLib.GError:
+            continue
     return None
 
 
 def children(node):
-    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+    """The children of `node` that are still there."""
+    try:
+        count = node.get_child_count()
+    except GLib.GError:
+        return []
+    found = []
+    for i in range(count):
+        try:
+            child = node.get_child_at_index(i)
+        except GLib.GError:
+            continue
+        if child is not None:
+            found.append(child)
+    return found
 
 
 def find(node, role, name=None):
     """The first node of this role (and name) under `node`, depth first."""
-    if node.get_role_name() == role and (name is None or node.get_name() == name):
-        return node
+    try:
+        if node.get_role_name() == role and (name is None or node.get_name() == name):
+            return node
+    except GLib.GError:
+        return None
     for child in children(node):
         found = find(child, role, name)
         if found is not None:
@@ -123,17 +143,20 @@ class AccessibilityTest(unittest.TestCase):
         events = []
 
         def on_focus(event):
-            if event.detail1 == 1:
+            # The text box's own announcement at start may still be on its way.
+            if event.detail1 == 1 and event.source.get_role_name() != "text":
                 events.append((event.source.get_role_name(), event.source.get_name()))
 
         listener = Atspi.EventListener.new(on_focus)
         listener.register("object:state-changed:focused")
         self.addCleanup(listener.deregister, "object:state-changed:focused")
-        pump(0.3)
-        for _ in range(3):
+        # The text box has the focus at start; each Tab moves it on, and is
+        # pressed once the move before has been announced.
+        text = find(frame, "text")
+        self.assertTrue(wait_for(lambda: "focused" in states(text)), "the text box has no focus at start")
+        for count in range(1, 4):
             z.key("Tab")
-            pump(0.2)
-        wait_for(lambda: len(events) >= 3, 5)
+            self.assertTrue(wait_for(lambda: len(events) >= count), f"Tab {count} was not announced")
         self.assertEqual(events[:3], [("push button", "OK"), ("push button", "Exit"), ("push button", "About")])
 
     def test_press_ok_reads_out_the_error_alert(self):

@@ -9,11 +9,10 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import test_x11 as x  # noqa: E402  (shared helpers)
+import x11_support as x  # noqa: E402
 
 def screenshot(path, geometry, margin=40):
     """Saves the root window around `geometry` (x, y, w, h) as a PNG."""
@@ -30,6 +29,47 @@ def root_pixels(left, top, width, height):
                               capture_output=True).stdout
 
 
+def picture_mismatch(about, factor):
+    """Where the About window's picture differs from the source icon scaled by
+    the largest whole factor that fits (black exactly where the source is, no
+    grey anywhere), or None when it does not."""
+    scale = max(1, int(factor + 0.001))
+    side = round(32 * factor)
+    pixels = root_pixels(about[0] + round(8 * factor), about[1] + round(8 * factor), side, side)
+    black = [[pixels[(r * side + c) * 3:(r * side + c) * 3 + 3] == b"\0\0\0" for c in range(side)]
+             for r in range(side)]
+    rows = [r for r in range(side) if any(black[r])]
+    cols = [c for c in range(side) if any(black[r][c] for r in range(side))]
+    if not rows:
+        return "no black pixel"
+    top, left = rows[0] - 2 * scale, cols[0] - 2 * scale
+    source = x.source_icon()
+    background = pixels[0:3]
+    for r in range(side):
+        for c in range(side):
+            sr, sc = r - top, c - left
+            inside = 0 <= sr < 32 * scale and 0 <= sc < 32 * scale
+            want_black = inside and source[sr // scale][sc // scale]
+            got = pixels[(r * side + c) * 3:(r * side + c) * 3 + 3]
+            if got != (b"\0\0\0" if want_black else background):
+                return f"picture pixel {c},{r}: {got.hex()}"
+    return None
+
+
+def settled(grab):
+    """Polls `grab` until two grabs in a row are equal (a text cursor blinks),
+    or the deadline passes."""
+    previous = [grab()]
+
+    def same():
+        current = grab()
+        equal = current == previous[0]
+        previous[0] = current
+        return equal
+
+    x.wait_until(same)
+
+
 class ScaleTest(unittest.TestCase):
     def test_sizes_picture_and_screenshots(self):
         factor = x.ARGS.dpi / 96
@@ -38,38 +78,25 @@ class ScaleTest(unittest.TestCase):
         main = x.window_geometry(z.window)
         self.assertLessEqual(abs(main[2] - 273 * factor), 1, main)
         self.assertLessEqual(abs(main[3] - 79 * factor), 1, main)
+        # The typed text is drawn once the window's pixels have changed.
+        blank = root_pixels(*main)
         z.type("notes.txt")
-        time.sleep(0.3)
+        self.assertTrue(x.wait_until(lambda: root_pixels(*main) != blank), "the typed text is not drawn")
+        settled(lambda: root_pixels(*main))
         os.makedirs(x.ARGS.artifacts, exist_ok=True)
         screenshot(os.path.join(x.ARGS.artifacts, f"main-window-{x.ARGS.dpi}dpi.png"), main)
 
         z.key("alt+a")
         about_id = x.wait_until(lambda: x.visible_windows("About Zelvane "))[0]
-        time.sleep(0.5)
+        x.wait_until(lambda: abs(x.window_geometry(about_id)[2] - 274 * factor) <= 1)
         about = x.window_geometry(about_id)
         self.assertLessEqual(abs(about[2] - 274 * factor), 1, about)
         self.assertLessEqual(abs(about[3] - 63 * factor), 1, about)
+        # Drawn once the picture is there (or the deadline has passed).
+        x.wait_until(lambda: picture_mismatch(about, factor) is None)
+        settled(lambda: root_pixels(*about))
         screenshot(os.path.join(x.ARGS.artifacts, f"about-window-{x.ARGS.dpi}dpi.png"), about, margin=80)
-
-        # The picture: black exactly where the source scaled by the largest
-        # whole factor that fits is black, and no grey anywhere.
-        scale = max(1, int(factor + 0.001))
-        side = round(32 * factor)
-        pixels = root_pixels(about[0] + round(8 * factor), about[1] + round(8 * factor), side, side)
-        black = [[pixels[(r * side + c) * 3:(r * side + c) * 3 + 3] == b"\0\0\0" for c in range(side)]
-                 for r in range(side)]
-        rows = [r for r in range(side) if any(black[r])]
-        cols = [c for c in range(side) if any(black[r][c] for r in range(side))]
-        top, left = rows[0] - 2 * scale, cols[0] - 2 * scale
-        source = x.source_icon()
-        background = pixels[0:3]
-        for r in range(side):
-            for c in range(side):
-                sr, sc = r - top, c - left
-                inside = 0 <= sr < 32 * scale and 0 <= sc < 32 * scale
-                want_black = inside and source[sr // scale][sc // scale]
-                got = pixels[(r * side + c) * 3:(r * side + c) * 3 + 3]
-                self.assertEqual(got, b"\0\0\0" if want_black else background, f"picture pixel {c},{r}")
+        self.assertIsNone(picture_mismatch(about, factor))
         z.key("Return")
 
 

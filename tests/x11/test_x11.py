@@ -5,137 +5,18 @@
 what only a window system shows, and how the program starts and ends as a
 process. Drives it with xdotool and wmctrl; reads the windows with xprop."""
 
-import argparse
 import os
 import re
 import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
-ARGS = None
-SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def run(*command, check=True):
-    return subprocess.run(command, check=check, capture_output=True, text=True).stdout
-
-
-def xprop(window, *props):
-    return run("xprop", "-id", str(window), *props)
-
-
-def wait_until(predicate, timeout=10.0, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(interval)
-    return predicate()
-
-
-def visible_windows(title):
-    # xdotool gives up when a window it looks at goes away meanwhile: try again.
-    for _ in range(5):
-        proc = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title) + "$"],
-                              capture_output=True, text=True)
-        if proc.returncode == 0 or not proc.stderr.strip():
-            return [int(w) for w in proc.stdout.split()]
-        time.sleep(0.05)
-    return [int(w) for w in proc.stdout.split()]
-
-
-def window_geometry(window):
-    """Client area in root coordinates: (x, y, width, height)."""
-    out = run("xwininfo", "-id", str(window))
-    get = lambda key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
-    return (get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height"))
-
-
-def atoms(window, prop):
-    out = xprop(window, prop)
-    return set(re.findall(r"_[A-Z_]+", out.split("=", 1)[1])) if "=" in out else set()
-
-
-def cardinals(window, prop, fmt="32c"):
-    out = xprop(window, "-notype", "-f", prop, fmt, prop)
-    return [int(v) for v in re.findall(r"-?\d+", out.split("=", 1)[1])] if "=" in out else []
-
-
-def source_icon():
-    """The program icon's pixels from the XPM source: True where black."""
-    with open(os.path.join(SOURCE_DIR, "resources", "zelvane.xpm")) as f:
-        strings = re.findall(r'"([^"]*)"', f.read())
-    width, height, colours, _ = map(int, strings[0].split())
-    transparent = next(s[0] for s in strings[1:1 + colours] if s.endswith("c None"))
-    rows = strings[1 + colours:1 + colours + height]
-    return [[c != transparent for c in row] for row in rows]
-
-
-class ZelvaneSession:
-    """One run of Zelvane with the fake encoder recording into a folder."""
-
-    def __init__(self, path_first=True, extra_env=None, preexec=None, pass_fds=(), bin_dir=None, cwd=None):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.record = os.path.join(self.tmp.name, "record")
-        env = dict(os.environ)
-        first = bin_dir or (ARGS.fake_bin if path_first else "/nonexistent")
-        env["PATH"] = first + ":" + env.get("PATH", "")
-        env["ZELVANE_FAKE_RECORD"] = self.record
-        env.pop("QT_QPA_PLATFORM", None)
-        env.update(extra_env or {})
-        self.proc = subprocess.Popen([ARGS.zelvane], env=env, preexec_fn=preexec, pass_fds=pass_fds, cwd=cwd,
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        found = wait_until(lambda: visible_windows("Zelvane"))
-        if not found:
-            self.close()
-            raise AssertionError("the main window did not appear")
-        self.window = found[0]
-        # Keys typed from here on reach the window: wait for the focus.
-        wait_until(lambda: self.focused() == self.window, 5)
-
-    @staticmethod
-    def focused():
-        try:
-            return int(run("xdotool", "getwindowfocus").strip())
-        except (subprocess.CalledProcessError, ValueError):
-            return None
-
-    def key(self, *keys):
-        run("xdotool", "key", "--clearmodifiers", *keys)
-
-    def type(self, text):
-        run("xdotool", "type", "--delay", "5", text)
-
-    def wait_exit(self, timeout=10.0):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def read_record(self, timeout=10.0):
-        if not wait_until(lambda: os.path.exists(self.record), timeout):
-            return None
-        record = {"argv": []}
-        with open(self.record, encoding="utf-8") as f:
-            for line in f.read().splitlines():
-                key, _, value = line.partition(" ")
-                if key == "argv":
-                    record["argv"].append(value)
-                else:
-                    record[key] = value.strip()
-        return record
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self.proc.stdout.close()
-        self.proc.stderr.close()
-        self.tmp.cleanup()
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x11_support import (ZelvaneSession, atoms, cardinals, children, run, run_tests, source_icon,  # noqa: E402
+                         visible_windows, wait_until, window_geometry, window_manager_done, xprop)
+import x11_support  # noqa: E402
 
 
 class MainWindowTest(unittest.TestCase):
@@ -161,8 +42,9 @@ class MainWindowTest(unittest.TestCase):
         self.assertTrue(motif[1] & 0x08 and motif[1] & 0x20, "minimise and close expected")
         # A request to maximise changes nothing.
         run("wmctrl", "-i", "-r", str(w), "-b", "add,maximized_vert,maximized_horz")
-        time.sleep(0.3)
+        window_manager_done(w)
         self.assertEqual(window_geometry(w)[2:], (273, 79))
+        self.assertFalse({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} & atoms(w, "_NET_WM_STATE"))
         self.assertIn('"Zelvane"', xprop(w, "_NET_WM_NAME"))
         self.assertIn('"zelvane", "zelvane"', xprop(w, "WM_CLASS"))
         # A normal window, in the task bar.
@@ -188,7 +70,7 @@ class MainWindowTest(unittest.TestCase):
                         self.assertEqual(argb, expected, f"scale {scale}: pixel {x},{y} not black")
 
     def test_focus_at_start_and_enter_launches(self):
-        self.assertTrue(wait_until(lambda: self.z.focused() == self.z.window, 5), "no focus at start")
+        self.assertTrue(wait_until(lambda: self.z.focused() == self.z.window), "no focus at start")
         self.z.type("my notes.txt")
         self.z.key("Return")
         record = self.z.read_record()
@@ -197,7 +79,12 @@ class MainWindowTest(unittest.TestCase):
 
     def test_escape_does_nothing(self):
         self.z.key("Escape")
-        time.sleep(0.5)
+        # Keys are handled in order: once Alt+A has opened the About window,
+        # Escape has been handled too.
+        self.z.key("alt+a")
+        self.assertTrue(wait_until(lambda: visible_windows("About Zelvane ")), "Alt+A after Escape did nothing")
+        self.z.key("Return")
+        self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
         self.assertIsNone(self.z.proc.poll())
         self.assertEqual(visible_windows("Zelvane"), [self.z.window])
 
@@ -272,19 +159,24 @@ class ErrorBoxTest(unittest.TestCase):
         boxes = wait_until(lambda: visible_windows("ERROR"))
         self.assertEqual(len(boxes), 1)
         box = boxes[0]
-        self.assertTrue(wait_until(lambda: "_NET_WM_STATE_ABOVE" in atoms(box, "_NET_WM_STATE"), 3))
+        self.assertTrue(wait_until(lambda: "_NET_WM_STATE_ABOVE" in atoms(box, "_NET_WM_STATE")))
         self.assertIn("_NET_WM_STATE_MODAL", atoms(box, "_NET_WM_STATE"))
         self.assertIn(hex(z.window), xprop(box, "WM_TRANSIENT_FOR"))
         self.assertNotIn("_NET_WM_ACTION_MAXIMIZE_HORZ", atoms(box, "_NET_WM_ALLOWED_ACTIONS"))
-        # The main window takes no input meanwhile.
+        # The main window takes no input meanwhile: a click on About opens
+        # nothing. Zelvane handles the click before the Return that closes the
+        # box, and the window manager maps windows in the order asked, so once
+        # the box is gone and the window manager has caught up, an About
+        # window opened by the click would be there.
         x, y, _, _ = window_geometry(z.window)
         run("xdotool", "mousemove", str(x + 236), str(y + 60), "click", "1")
-        time.sleep(0.3)
-        self.assertEqual(visible_windows("About Zelvane "), [])
         run("xdotool", "windowactivate", "--sync", str(box), check=False)
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("ERROR")))
+        window_manager_done(z.window)
+        self.assertEqual(visible_windows("About Zelvane "), [])
         # Once more: one box per press.
+        self.assertTrue(wait_until(lambda: z.focused() == z.window), "the focus did not come back")
         z.key("Return")
         self.assertEqual(len(wait_until(lambda: visible_windows("ERROR"))), 1)
         z.key("Return")
@@ -294,11 +186,13 @@ class ErrorBoxTest(unittest.TestCase):
 
 class AboutWindowTest(unittest.TestCase):
     def test_about_is_a_centred_fixed_transient_dialog_each_time(self):
-        z = ZelvaneSession()
+        # An encoder started by mistake stays running, so that it is seen.
+        z = ZelvaneSession(extra_env={"ZELVANE_FAKE_SLEEP_MS": "60000"})
         self.addCleanup(z.close)
         workarea = [int(v) for v in re.findall(r"\d+", run("xprop", "-root", "_NET_WORKAREA").split("=", 1)[1])][:4]
         places = []
         for _ in range(3):
+            self.assertTrue(wait_until(lambda: z.focused() == z.window), "the focus did not come back")
             z.key("alt+a")
             found = wait_until(lambda: visible_windows("About Zelvane "))
             self.assertEqual(len(found), 1)
@@ -320,15 +214,18 @@ class AboutWindowTest(unittest.TestCase):
             self.assertLessEqual(abs(frame_centre[0] - screen_centre[0]), 1.5)
             self.assertLessEqual(abs(frame_centre[1] - screen_centre[1]), 1.5)
             places.append((x, y))
-            # The main window takes no input while it is open.
+            # The main window takes no input while it is open: a click on OK
+            # starts nothing. Zelvane handles the click before the Return that
+            # closes the window, and starts an encoder at once, so once the
+            # window is gone an encoder started by the click would be running.
             mx, my, _, _ = window_geometry(z.window)
             run("xdotool", "mousemove", str(mx + 108), str(my + 60), "click", "1")
-            time.sleep(0.2)
-            self.assertFalse(os.path.exists(z.record))
             z.key("Return")
             self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
+            self.assertEqual(children(z.proc.pid), [], "a click on the main window started the encoder")
+            self.assertFalse(os.path.exists(z.record))
         self.assertEqual(places[1:], places[:1] * 2)
-        self.assertTrue(wait_until(lambda: z.focused() == z.window, 5), "the focus did not come back")
+        self.assertTrue(wait_until(lambda: z.focused() == z.window), "the focus did not come back")
 
 
 class EndToEndTest(unittest.TestCase):
@@ -337,7 +234,7 @@ class EndToEndTest(unittest.TestCase):
         self.addCleanup(folder.cleanup)
         with open(os.path.join(folder.name, "my notes.txt"), "w") as f:
             f.write("SOS Paris\n73\n")
-        z = ZelvaneSession(bin_dir=os.path.dirname(ARGS.zelvane), cwd=folder.name)
+        z = ZelvaneSession(bin_dir=os.path.dirname(x11_support.ARGS.zelvane), cwd=folder.name)
         self.addCleanup(z.close)
         z.type("my notes.txt")
         z.key("Return")
@@ -356,7 +253,7 @@ class EndToEndTest(unittest.TestCase):
 
 class NoDisplayTest(unittest.TestCase):
     def check_one_line_and_status_1(self, env):
-        proc = subprocess.run([ARGS.zelvane], env=env, capture_output=True, text=True, timeout=20)
+        proc = subprocess.run([x11_support.ARGS.zelvane], env=env, capture_output=True, text=True, timeout=20)
         self.assertEqual(proc.returncode, 1)
         lines = proc.stderr.strip().splitlines()
         self.assertEqual(len(lines), 1, proc.stderr)
@@ -370,28 +267,6 @@ class NoDisplayTest(unittest.TestCase):
         env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         env["DISPLAY"] = ":9876"
         self.check_one_line_and_status_1(env)
-
-
-def run_tests(extra_arguments=(), needs=("DISPLAY",), tools=("xdotool", "xprop", "xwininfo", "wmctrl")):
-    """Parses the common arguments (and `extra_arguments`, pairs of name and
-    type), checks what the tests need, and runs the calling script's tests.
-    Returns nothing; exits with unittest's status, 77 when something needed
-    is missing outside CI (ctest's skip) and 1 in CI."""
-    global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--zelvane", required=True)
-    parser.add_argument("--fake-bin", required=True)
-    for name, kind in extra_arguments:
-        parser.add_argument(name, type=kind, required=True)
-    ARGS, rest = parser.parse_known_args()
-    missing = [f"${name}" for name in needs if not os.environ.get(name)]
-    missing += [tool for tool in tools
-                if subprocess.run(["sh", "-c", "command -v " + tool], capture_output=True).returncode != 0]
-    if missing:
-        print("missing: " + ", ".join(missing) + " (run under scripts/with-x; scripts/test installs the tools)",
-              file=sys.stderr)
-        sys.exit(1 if os.environ.get("CI") else 77)
-    unittest.main(module="__main__", argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 if __name__ == "__main__":
