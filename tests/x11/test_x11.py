@@ -13,6 +13,8 @@ import sys
 import tempfile
 import unittest
 
+# The helpers are imported from the source tree: write no byte code there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from x11_support import (ZelvaneSession, atoms, cardinals, children, run, run_tests, source_icon,  # noqa: E402
                          visible_windows, wait_until, window_geometry, window_manager_done, xprop)
@@ -82,7 +84,9 @@ class MainWindowTest(unittest.TestCase):
         # Keys are handled in order: once Alt+A has opened the About window,
         # Escape has been handled too.
         self.z.key("alt+a")
-        self.assertTrue(wait_until(lambda: visible_windows("About Zelvane ")), "Alt+A after Escape did nothing")
+        about = wait_until(lambda: visible_windows("About Zelvane "))
+        self.assertTrue(about, "Alt+A after Escape did nothing")
+        self.assertTrue(wait_until(lambda: self.z.focused() == about[0]), "the About window has no focus")
         self.z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
         self.assertIsNone(self.z.proc.poll())
@@ -178,7 +182,9 @@ class ErrorBoxTest(unittest.TestCase):
         # Once more: one box per press.
         self.assertTrue(wait_until(lambda: z.focused() == z.window), "the focus did not come back")
         z.key("Return")
-        self.assertEqual(len(wait_until(lambda: visible_windows("ERROR"))), 1)
+        boxes = wait_until(lambda: visible_windows("ERROR"))
+        self.assertEqual(len(boxes), 1)
+        self.assertTrue(wait_until(lambda: z.focused() == boxes[0]), "the box has no focus")
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("ERROR")))
         self.assertIsNone(z.proc.poll())
@@ -220,6 +226,7 @@ class AboutWindowTest(unittest.TestCase):
             # window is gone an encoder started by the click would be running.
             mx, my, _, _ = window_geometry(z.window)
             run("xdotool", "mousemove", str(mx + 108), str(my + 60), "click", "1")
+            self.assertTrue(wait_until(lambda: z.focused() == about), "the About window has no focus")
             z.key("Return")
             self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
             self.assertEqual(children(z.proc.pid), [], "a click on the main window started the encoder")
