@@ -168,7 +168,9 @@ void ResultWindow::onTimer()
     const std::uint64_t total = progress_.bytesTotal;
     if (total < progressThreshold)
         return;
+    // The bar takes the summary's place until the result is there.
     const HWND bar = GetDlgItem(window_, IDC_PROGRESS);
+    ShowWindow(GetDlgItem(window_, IDC_SUMMARY), SW_HIDE);
     ShowWindow(bar, SW_SHOWNA);
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(progress_.bytesRead * 1000 / total), 0);
 }
@@ -183,6 +185,7 @@ void ResultWindow::onFinished()
     KillTimer(window_, progressTimer);
     done_ = true;
     ShowWindow(GetDlgItem(window_, IDC_PROGRESS), SW_HIDE);
+    ShowWindow(GetDlgItem(window_, IDC_SUMMARY), SW_SHOWNA);
 
     std::wstring summary;
     if (result_.ok) {

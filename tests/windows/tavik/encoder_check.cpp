@@ -370,6 +370,48 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     check::that(after == expected, name + ": nothing else left in the folder:" + toUtf8(listing));
 }
 
+// Its window closed while it works: whenever that falls, the encoding is
+// either cancelled (exit code 1, no output) or complete (exit code 0, the
+// whole output), and no temporary is left.
+void closedWhileWorking(const std::wstring &tavik, const std::wstring &folder)
+{
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::size_t size = 32 << 20;
+    writeFile(folder + L"\\large.txt", std::string(size, 'e'));
+    std::wstring commandLine = L"TAVIK.EXE large.txt";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!check::that(CreateProcessW(tavik.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    folder.c_str(), &startup, &process),
+                     "closed while working: started"))
+        return;
+    HWND window = nullptr;
+    check::that(waitFor([&] { return (window = windowOf(process.dwProcessId)) != nullptr; }),
+                "closed while working: its window is shown");
+    // Closed as soon as the temporary is there, or the work is done.
+    waitFor([&] {
+        return listFolder(folder).size() > 1 || textOf(GetDlgItem(window, IDC_HEADING)).rfind(L"Encoded", 0) == 0;
+    });
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    const bool ended = WaitForSingleObject(process.hProcess, deadlineMs) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 99);
+    DWORD code = 99;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    bool exists = false;
+    const std::string output = readFile(folder + L"\\large.txt.morse", &exists);
+    const bool cancelledCleanly = code == 1 && !exists;
+    const bool completed = code == 0 && output.size() == size * 2 - 1;
+    check::that(ended && (cancelledCleanly || completed),
+                std::string("closed while working: ") + (completed ? "completed" : cancelledCleanly ? "cancelled" : "neither")
+                    + ", exit code " + std::to_string(code) + ", output of " + std::to_string(output.size()) + " bytes");
+    const std::size_t left = listFolder(folder).size();
+    check::that(left == (exists ? 2u : 1u), "closed while working: no temporary left");
+}
+
 // Cancelled (its window closed while it works), the file layer removes the
 // temporary it had made and leaves an older output as it was.
 void cancelled(const std::wstring &folder)
@@ -420,6 +462,7 @@ int wmain(int argc, wchar_t *argv[])
     int n = 0;
     for (const Case &c : cases)
         run(tavik, root + L"\\case-" + std::to_wstring(++n), c);
+    closedWhileWorking(tavik, root + L"\\closed");
     cancelled(root + L"\\cancelled");
     removeTree(root);
     return check::summary();
