@@ -370,11 +370,15 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     check::that(after == expected, name + ": nothing else left in the folder:" + toUtf8(listing));
 }
 
-// Its window closed while it works: whenever that falls, the encoding is
-// either cancelled (exit code 1, no output) or complete (exit code 0, the
-// whole output), and no temporary is left.
-void closedWhileWorking(const std::wstring &tavik, const std::wstring &folder)
+// Its window closed, or the process ended, while it works: whenever that
+// falls, the encoding is either cancelled (exit code 1, no output) or complete
+// (the whole output), and no temporary is left: an ended process's temporary
+// is deleted by the system, as it was marked to be.
+enum class Stop { CloseWindow, EndProcess };
+
+void stoppedWhileWorking(const std::wstring &tavik, const std::wstring &folder, Stop stop)
 {
+    const std::string name = stop == Stop::CloseWindow ? "closed while working" : "ended while working";
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::size_t size = 32 << 20;
     writeFile(folder + L"\\large.txt", std::string(size, 'e'));
@@ -384,16 +388,20 @@ void closedWhileWorking(const std::wstring &tavik, const std::wstring &folder)
     PROCESS_INFORMATION process = {};
     if (!check::that(CreateProcessW(tavik.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                     folder.c_str(), &startup, &process),
-                     "closed while working: started"))
+                     name + ": started"))
         return;
     HWND window = nullptr;
     check::that(waitFor([&] { return (window = windowOf(process.dwProcessId)) != nullptr; }),
-                "closed while working: its window is shown");
+                name + ": its window is shown");
     // Closed as soon as the temporary is there, or the work is done.
     waitFor([&] {
         return listFolder(folder).size() > 1 || textOf(GetDlgItem(window, IDC_HEADING)).rfind(L"Encoded", 0) == 0;
     });
-    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    constexpr DWORD endedCode = 77;
+    if (stop == Stop::CloseWindow)
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else
+        TerminateProcess(process.hProcess, endedCode);
     const bool ended = WaitForSingleObject(process.hProcess, deadlineMs) == WAIT_OBJECT_0;
     if (!ended)
         TerminateProcess(process.hProcess, 99);
@@ -403,13 +411,15 @@ void closedWhileWorking(const std::wstring &tavik, const std::wstring &folder)
     CloseHandle(process.hProcess);
     bool exists = false;
     const std::string output = readFile(folder + L"\\large.txt.morse", &exists);
-    const bool cancelledCleanly = code == 1 && !exists;
-    const bool completed = code == 0 && output.size() == size * 2 - 1;
+    const DWORD stoppedCode = stop == Stop::CloseWindow ? 1 : endedCode;
+    const bool cancelledCleanly = code == stoppedCode && !exists;
+    const bool completed = (code == 0 || code == stoppedCode) && output.size() == size * 2 - 1;
     check::that(ended && (cancelledCleanly || completed),
-                std::string("closed while working: ") + (completed ? "completed" : cancelledCleanly ? "cancelled" : "neither")
-                    + ", exit code " + std::to_string(code) + ", output of " + std::to_string(output.size()) + " bytes");
-    const std::size_t left = listFolder(folder).size();
-    check::that(left == (exists ? 2u : 1u), "closed while working: no temporary left");
+                name + ": " + (completed ? "completed" : cancelledCleanly ? "cancelled" : "neither") + ", exit code "
+                    + std::to_string(code) + ", output of " + std::to_string(output.size()) + " bytes");
+    // The system closes an ended process's handles as it goes.
+    const std::size_t expected = exists ? 2u : 1u;
+    check::that(waitFor([&] { return listFolder(folder).size() == expected; }), name + ": no temporary left");
 }
 
 // Cancelled (its window closed while it works), the file layer removes the
@@ -462,7 +472,8 @@ int wmain(int argc, wchar_t *argv[])
     int n = 0;
     for (const Case &c : cases)
         run(tavik, root + L"\\case-" + std::to_wstring(++n), c);
-    closedWhileWorking(tavik, root + L"\\closed");
+    stoppedWhileWorking(tavik, root + L"\\closed", Stop::CloseWindow);
+    stoppedWhileWorking(tavik, root + L"\\ended", Stop::EndProcess);
     cancelled(root + L"\\cancelled");
     removeTree(root);
     return check::summary();
