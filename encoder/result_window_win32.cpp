@@ -239,7 +239,9 @@ void ResultWindow::centre()
 void ResultWindow::close()
 {
     if (worker_) {
+        // A read that waits on its input (a pipe, a slow share) is cut short.
         progress_.cancel = true;
+        CancelSynchronousIo(worker_);
         WaitForSingleObject(worker_, INFINITE);
         CloseHandle(worker_);
         worker_ = nullptr;
