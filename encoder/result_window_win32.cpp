@@ -71,8 +71,8 @@ bool ResultWindow::exec()
 {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    const INT_PTR code = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_RESULT), nullptr,
-                                         dialogProc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR code = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_RESULT), nullptr, dialogProc,
+                                         reinterpret_cast<LPARAM>(this));
     return code == 0 && done_ && result_.ok;
 }
 

@@ -23,6 +23,7 @@ struct Encoding
     int unknown;
 };
 
+// clang-format off
 inline constexpr Encoding encodings[] = {
     {"SOS", "SOS", "... --- ...", 0},
     {"PARIS", "PARIS", ".--. .- .-. .. ...", 0},
@@ -54,6 +55,7 @@ inline constexpr Encoding encodings[] = {
     {"byte order mark at the start", "\xEF\xBB\xBF" "E", ".", 0},
     {"byte order mark later", "E\xEF\xBB\xBF" "E", ". .", 1},
 };
+// clang-format on
 
 // Texts that must encode the same however they are cut.
 struct Text
@@ -62,11 +64,13 @@ struct Text
     std::string_view input;
 };
 
+// clang-format off
 inline constexpr Text cutAnywhere[] = {
     {"multibyte and invalid", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 x\xE2\x82y \xFF\xC3 end\r\nnext # line\n"},
     {"words and lines", "the quick brown fox\n\njumps  over\tthe lazy dog. 0123!"},
     {"byte order mark", "\xEF\xBB\xBF" "a \xEF\xBB\xBF b"},
 };
+// clang-format on
 
 // Encodes in pieces cut at the given places.
 inline std::string encodeInPieces(std::string_view input, const std::vector<std::size_t> &cuts, EncodingStats &stats)

@@ -171,8 +171,7 @@ std::wstring textOf(HWND window)
 {
     wchar_t text[8192];
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                             &length))
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length))
         return {};
     return std::wstring(text, std::min<std::size_t>(length, 8191));
 }
@@ -206,7 +205,8 @@ enum class Older { None, Writable, ReadOnly, Held };
 enum class Outcome { Encoded, Failed, NoName };
 enum class Closing { Enter, Escape, CloseBox, CloseButton };
 
-const std::string text = "Hello, World!\r\nSOS \xC3\xA9 #\r\n73 de \xC3\x9C" "ber\n";
+const std::string text = "Hello, World!\r\nSOS \xC3\xA9 #\r\n73 de \xC3\x9C"
+                         "ber\n";
 const std::string morse = ".... . .-.. .-.. --- --..-- / .-- --- .-. .-.. -.. -.-.--\n"
                           "... --- ... / ..-..\n"
                           "--... ...-- / -.. . / -... . .-.\n";
@@ -239,7 +239,7 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     }
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring fileName = c.typed.size() >= 2 && c.typed.front() == L'"' ? c.typed.substr(1, c.typed.size() - 2)
-                                                                               : c.typed;
+                                                                                 : c.typed;
     const std::wstring inputPath = folder + L"\\" + fileName;
     const std::wstring outputPath = inputPath + L".morse";
     std::set<std::wstring> expectedFiles;
@@ -302,10 +302,9 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     if (check::that(shown, name + ": its window shows a result " + show(headingText))) {
         const std::wstring shownName = fileName.substr(fileName.find_last_of(L"\\/") + 1);
         const wchar_t *expectedHeading = c.outcome == Outcome::Encoded ? L"Encoded "
-            : c.outcome == Outcome::Failed                           ? L"Could not encode "
-                                                                     : L"No file name was given";
-        check::that(headingText
-                        == expectedHeading + (c.outcome == Outcome::NoName ? std::wstring() : shownName),
+            : c.outcome == Outcome::Failed                             ? L"Could not encode "
+                                                                       : L"No file name was given";
+        check::that(headingText == expectedHeading + (c.outcome == Outcome::NoName ? std::wstring() : shownName),
                     name + ": heading " + show(headingText));
         const std::wstring title = textOf(window);
         check::that(title == (c.outcome == Outcome::NoName ? L"TAVIK.EXE" : L"TAVIK.EXE - " + shownName),
@@ -317,8 +316,7 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
         GUITHREADINFO gui = {};
         gui.cbSize = sizeof gui;
         const bool focus = waitFor([&] {
-            return GetForegroundWindow() == window
-                && GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui)
+            return GetForegroundWindow() == window && GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui)
                 && gui.hwndFocus == GetDlgItem(window, IDOK);
         });
         check::that(focus, name + ": in front, the focus on Close");
@@ -415,8 +413,12 @@ void stoppedWhileWorking(const std::wstring &tavik, const std::wstring &folder, 
     const bool cancelledCleanly = code == stoppedCode && !exists;
     const bool completed = (code == 0 || code == stoppedCode) && output.size() == size * 2 - 1;
     check::that(ended && (cancelledCleanly || completed),
-                name + ": " + (completed ? "completed" : cancelledCleanly ? "cancelled" : "neither") + ", exit code "
-                    + std::to_string(code) + ", output of " + std::to_string(output.size()) + " bytes");
+                name + ": "
+                    + (completed              ? "completed"
+                           : cancelledCleanly ? "cancelled"
+                                              : "neither")
+                    + ", exit code " + std::to_string(code) + ", output of " + std::to_string(output.size())
+                    + " bytes");
     // The system closes an ended process's handles as it goes.
     const std::size_t expected = exists ? 2u : 1u;
     check::that(waitFor([&] { return listFolder(folder).size() == expected; }), name + ": no temporary left");

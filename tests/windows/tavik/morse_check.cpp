@@ -38,8 +38,8 @@ int main()
         const bool bom = c.input.substr(0, 3) == "\xEF\xBB\xBF";
         check::that(morse == c.morse && stats.unknown == std::uint64_t(c.unknown)
                         && (!bom || stats.characters == c.input.size() - 3),
-                    std::string("encodes ") + c.name + ": [" + printable(morse) + "], "
-                        + std::to_string(stats.unknown) + " unknown");
+                    std::string("encodes ") + c.name + ": [" + printable(morse) + "], " + std::to_string(stats.unknown)
+                        + " unknown");
     }
 
     std::map<std::string, int> codes;
@@ -56,8 +56,7 @@ int main()
         entriesEncode = entriesEncode && MorseEncoder::encodeAll(utf8) == entry.code;
         ++codes[entry.code];
     }
-    check::that(entriesEncode && morseTable().size() == 26 + 2 + 10 + 14 + 5,
-                "every table entry encodes to its code");
+    check::that(entriesEncode && morseTable().size() == 26 + 2 + 10 + 14 + 5, "every table entry encodes to its code");
     bool sharedOnlyAsAllowed = true;
     for (const auto &[code, n] : codes)
         sharedOnlyAsAllowed = sharedOnlyAsAllowed && (n == 1 || code == "..-.." || code == "-..-");
