@@ -111,9 +111,20 @@ bool FormWindow::create(HWND owner, DWORD style, DWORD exStyle, POINT position)
     std::vector<const form::Control *> order;
     for (const form::Control &c : form_.controls)
         order.push_back(&c);
-    // Created in tab order: the dialog manager's Tab follows the z-order.
+    // Created in tab order: the dialog manager's Tab follows the z-order. A
+    // frame, which takes no focus, goes just before the first control inside
+    // it, as in a dialog template: screen readers take its caption as the
+    // name of that control.
     std::stable_sort(order.begin(), order.end(),
                      [](const form::Control *a, const form::Control *b) { return a->tabIndex < b->tabIndex; });
+    for (auto frame = order.begin(); frame != order.end(); ++frame) {
+        if ((*frame)->kind != form::Kind::GroupBox)
+            continue;
+        const auto inside = std::find_if(order.begin(), order.end(),
+                                         [&](const form::Control *c) { return c->parent == (*frame)->name; });
+        if (inside < frame)
+            std::rotate(inside, frame, frame + 1);
+    }
     controls_.assign(form_.controls.size(), nullptr);
     for (const form::Control *c : order) {
         const auto index = static_cast<std::size_t>(c - form_.controls.data());

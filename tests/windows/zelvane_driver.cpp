@@ -326,6 +326,24 @@ HWND childWith(HWND window, const std::wstring &windowClass, const std::wstring 
     return nullptr;
 }
 
+// MAIN's controls that take input, found as a user sees them.
+struct MainControls
+{
+    HWND edit, ok, exit, about;
+    bool found() const { return edit && ok && exit && about; }
+};
+
+MainControls controlsOf(HWND main)
+{
+    HWND edit = nullptr;
+    for (HWND child : children(main)) {
+        if (className(child) == L"Edit")
+            edit = child;
+    }
+    return {edit, childWith(main, L"Button", L"&OK"), childWith(main, L"Button", L"E&xit"),
+            childWith(main, L"Button", L"&About")};
+}
+
 // A control's rectangle in its window's client area.
 RECT placeOf(HWND control)
 {
@@ -383,14 +401,15 @@ struct ControlCase
     LONG buttonStyle; // BS_ type for buttons, else -1
 };
 
-// The main window's controls in tab order (z-order): a frame, which takes no
-// focus, stands last.
+// The main window's controls in z-order, which the dialog manager's Tab
+// follows: the frame, which takes no focus, just before the text box it holds
+// (its caption names the box for screen readers), then the tab order.
 const ControlCase mainControls[] = {
+    {"Frame1", L"Button", L"Filename:", 120, 0, 3855, 615, BS_GROUPBOX},
     {"FileName", L"Edit", L"", 240, 240, 3615, 285, -1},
     {"Command1", L"Button", L"&OK", 1200, 720, 855, 375, BS_DEFPUSHBUTTON},
     {"Command2", L"Button", L"E&xit", 2160, 720, 855, 375, BS_PUSHBUTTON},
     {"Command3", L"Button", L"&About", 3120, 720, 855, 375, BS_PUSHBUTTON},
-    {"Frame1", L"Button", L"Filename:", 120, 0, 3855, 615, BS_GROUPBOX},
 };
 
 RECT pixels(int left, int top, int width, int height)
@@ -490,8 +509,7 @@ void layoutMain()
         checkEqual((controlStyle & WS_TABSTOP) != 0, c.buttonStyle != BS_GROUPBOX, name + " is a tab stop (1) or not (0)");
         checkFont(control, name);
     }
-    HWND edit = controls.empty() ? nullptr : controls[0];
-    if (edit) {
+    if (HWND edit = controlsOf(main).edit) {
         const auto editStyle = GetWindowLongPtrW(edit, GWL_STYLE);
         check(!(editStyle & (ES_MULTILINE | ES_NUMBER | ES_PASSWORD | ES_UPPERCASE | ES_LOWERCASE | ES_READONLY))
                   && (editStyle & ES_AUTOHSCROLL),
@@ -565,43 +583,44 @@ void keys()
     if (!zelvane)
         return;
     HWND main = zelvane.main;
-    const std::vector<HWND> controls = children(main);
-    if (!check(controls.size() == 5, "MAIN has its five controls"))
+    const MainControls controls = controlsOf(main);
+    if (!check(controls.found(), "MAIN has its text box and three buttons"))
         return;
     // Tab goes FileName, OK, Exit, About and round again; Shift+Tab back.
     const struct
     {
         bool back;
-        std::size_t to;
+        HWND MainControls::*to;
         const char *name;
-    } steps[] = {{false, 1, "Command1"}, {false, 2, "Command2"}, {false, 3, "Command3"},
-                 {false, 0, "FileName"}, {true, 3, "Command3"},  {true, 2, "Command2"}};
+    } steps[] = {{false, &MainControls::ok, "Command1"},    {false, &MainControls::exit, "Command2"},
+                 {false, &MainControls::about, "Command3"}, {false, &MainControls::edit, "FileName"},
+                 {true, &MainControls::about, "Command3"},  {true, &MainControls::exit, "Command2"}};
     for (const auto &step : steps) {
         if (step.back)
             sendKeys({VK_SHIFT}, VK_TAB);
         else
             press(VK_TAB);
-        check(waitFor([&] { return focusOf(main) == controls[step.to]; }, 20),
+        check(waitFor([&] { return focusOf(main) == controls.*step.to; }, 20),
               std::string(step.back ? "Shift+Tab" : "Tab") + " moves the focus to " + step.name);
     }
     // On a focused push button, that button is the one Enter presses.
-    check((GetWindowLongPtrW(controls[2], GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON,
+    check((GetWindowLongPtrW(controls.exit, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON,
           "a focused Exit shows itself as the button Enter presses");
 
     // Escape does nothing: the next key still reaches the text box.
     press(VK_TAB);
     press(VK_TAB);
-    waitFor([&] { return focusOf(main) == controls[0]; }, 20);
+    waitFor([&] { return focusOf(main) == controls.edit; }, 20);
     press(VK_ESCAPE);
     type(L"x");
-    check(waitFor([&] { return text(controls[0]) == L"x"; }, 20) && IsWindow(main) && IsWindowEnabled(main),
+    check(waitFor([&] { return text(controls.edit) == L"x"; }, 20) && IsWindow(main) && IsWindowEnabled(main),
           "Escape leaves MAIN as it was");
 
     // Past an edit control's default limit of 32,767 characters.
-    SendMessageW(controls[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::wstring(32767, L'a').c_str()));
-    SendMessageW(controls[0], EM_SETSEL, 32767, 32767);
+    SendMessageW(controls.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::wstring(32767, L'a').c_str()));
+    SendMessageW(controls.edit, EM_SETSEL, 32767, 32767);
     type(L"b");
-    check(waitFor([&] { return text(controls[0]).size() == 32768; }, 20),
+    check(waitFor([&] { return text(controls.edit).size() == 32768; }, 20),
           "FileName takes a 32,768th typed character");
 }
 
@@ -626,9 +645,9 @@ void commandLine()
         Zelvane zelvane;
         if (!zelvane)
             continue;
-        const std::vector<HWND> controls = children(zelvane.main);
+        const MainControls controls = controlsOf(zelvane.main);
         type(c.typed);
-        if (!check(waitFor([&] { return text(controls[0]) == c.typed; }, 20), std::string(c.name) + ": typed"))
+        if (!check(waitFor([&] { return text(controls.edit) == c.typed; }, 20), std::string(c.name) + ": typed"))
             continue;
         switch (c.how) {
         case Press::EnterInBox:
@@ -636,18 +655,18 @@ void commandLine()
             break;
         case Press::EnterOnOk:
             press(VK_TAB);
-            waitFor([&] { return focusOf(zelvane.main) == controls[1]; }, 20);
+            waitFor([&] { return focusOf(zelvane.main) == controls.ok; }, 20);
             press(VK_RETURN);
             break;
         case Press::AltO:
             pressAlt('O');
             break;
         case Press::ClickOk:
-            click(controls[1]);
+            click(controls.ok);
             break;
         }
         checkEqual(receivedCommandLine(), "TAVIK.EXE " + utf8(c.typed), std::string(c.name) + ": the command line");
-        check(text(controls[0]) == c.typed && IsWindowEnabled(zelvane.main) && !zelvane.find(L"#32770"),
+        check(text(controls.edit) == c.typed && IsWindowEnabled(zelvane.main) && !zelvane.find(L"#32770"),
               std::string(c.name) + ": nothing shown, the text kept");
     }
 }
@@ -658,7 +677,7 @@ void errorBox()
     if (!zelvane)
         return;
     HWND main = zelvane.main;
-    HWND edit = children(main).front();
+    HWND edit = controlsOf(main).edit;
     for (int round = 1; round <= 2; ++round) {
         const std::string when = round == 1 ? "" : " (again)";
         type(round == 1 ? L"missing.txt" : L"");
@@ -789,12 +808,12 @@ void exits()
         Zelvane zelvane;
         if (!zelvane)
             continue;
-        const std::vector<HWND> controls = children(zelvane.main);
+        const MainControls controls = controlsOf(zelvane.main);
         type(L"text that is lost");
-        waitFor([&] { return text(controls[0]) == L"text that is lost"; }, 20);
+        waitFor([&] { return text(controls.edit) == L"text that is lost"; }, 20);
         switch (way.how) {
         case End::ClickExit:
-            click(controls[2]);
+            click(controls.exit);
             break;
         case End::AltX:
             pressAlt('X');
@@ -802,7 +821,7 @@ void exits()
         case End::EnterOnExit:
             press(VK_TAB);
             press(VK_TAB);
-            waitFor([&] { return focusOf(zelvane.main) == controls[2]; }, 20);
+            waitFor([&] { return focusOf(zelvane.main) == controls.exit; }, 20);
             press(VK_RETURN);
             break;
         case End::CloseBox:
