@@ -2,22 +2,26 @@
 // SPDX-License-Identifier: MIT
 #include "encode_file.h"
 
+#include "process_basics.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <locale.h>
-#include <algorithm>
 #include <deque>
-#include <condition_variable>
 #include <future>
 #include <mutex>
-#include <memory>
+#include <new>
+#include <random>
+#include <stop_token>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,24 +29,38 @@ namespace tavik {
 
 namespace {
 
-constexpr std::size_t chunkSize = 256 << 10;
 constexpr std::size_t previewSize = 4096;
 
-// The temporary output's name, for the signal handler.
-char temporaryPath[PATH_MAX + 64];
-volatile std::sig_atomic_t temporaryActive = 0;
+// The temporary output, for the signal and exit handlers: the slot is free,
+// being filled, names a file that is (or is about to be) there, or is closed
+// because the process is ending, when no temporary file may be made.
+enum SlotState : int { SlotFree, SlotFilling, SlotActive, SlotClosed };
+std::atomic<int> temporaryState{SlotFree};
+int temporaryFolder = -1;
+char temporaryName[NAME_MAX + 1];
 
-void onSignal(int signal)
+void onEndingSignal(int number)
 {
-    if (temporaryActive)
-        unlink(temporaryPath);
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    removeTemporaryNow();
+    // The handler was reset to the default on entry (SA_RESETHAND), and the
+    // signal is not blocked in it (SA_NODEFER): raised again, it ends the
+    // process as it would have without us.
+    std::raise(number);
 }
 
 std::string quoted(const std::string &path)
 {
     return "\"" + path + "\"";
+}
+
+std::string cannotRead(const std::string &path, int error)
+{
+    return "cannot read " + quoted(path) + ": " + zelvane::errorTextInCLocale(error);
+}
+
+std::string cannotWrite(const std::string &path, int error)
+{
+    return "cannot write " + quoted(path) + ": " + zelvane::errorTextInCLocale(error);
 }
 
 bool writeAll(int fd, const char *data, std::size_t size)
@@ -60,11 +78,131 @@ bool writeAll(int fd, const char *data, std::size_t size)
     return true;
 }
 
-// Writes a separator and a piece's Morse, all of both.
-bool writePiece(int fd, std::string_view separator, const char *data, std::size_t size)
+class Descriptor
 {
-    return writeAll(fd, separator.data(), separator.size()) && writeAll(fd, data, size);
-}
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The output while it is written: a hidden file beside it, removed when this
+// goes out of scope unless it was committed, and meanwhile known to the
+// signal and exit handlers.
+class TemporaryOutput
+{
+public:
+    TemporaryOutput() = default;
+    TemporaryOutput(const TemporaryOutput &) = delete;
+    TemporaryOutput &operator=(const TemporaryOutput &) = delete;
+    ~TemporaryOutput() { discard(); }
+
+    // Creates it in the folder `folder` with permissions `mode` (which the
+    // kernel reduces by the umask). Returns 0 or an error number.
+    int create(int folder, const std::string &outputName, mode_t mode)
+    {
+        // Named after the output, cut so that the name is legal whenever the
+        // output's own is: "." + name + "." + 6 random letters.
+        const std::string stem = "." + outputName.substr(0, std::min<std::size_t>(outputName.size(), NAME_MAX - 8)) + ".";
+        static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device random;
+        std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = stem;
+            for (int i = 0; i < 6; ++i)
+                name += letters[pick(random)];
+            // Announced before it is made: the process may end on another
+            // thread at any moment, and must then find it, or make none.
+            if (!announce(folder, name))
+                return ECANCELED;
+            const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+            if (fd < 0) {
+                const int error = errno;
+                withdraw();
+                if (error == EEXIST)
+                    continue;
+                return error;
+            }
+            folder_ = folder;
+            fd_ = fd;
+            name_ = std::move(name);
+            return 0;
+        }
+        return EEXIST;
+    }
+
+    int fd() const { return fd_; }
+
+    // Writes it to the disk and renames it to `outputName`, replacing any
+    // file of that name. Returns 0 or an error number.
+    int commit(const std::string &outputName)
+    {
+        if (fsync(fd_) != 0)
+            return errno;
+        const int fd = fd_;
+        fd_ = -1;
+        if (close(fd) != 0)
+            return errno;
+        if (renameat(folder_, name_.c_str(), folder_, outputName.c_str()) != 0)
+            return errno;
+        name_.clear();
+        withdraw();
+        return 0;
+    }
+
+private:
+    // False once the process is ending.
+    bool announce(int folder, const std::string &name)
+    {
+        // One temporary file per process is known to the handlers; a second
+        // encoding at the same time (only tests do that) is still removed by
+        // its owner.
+        int expected = SlotFree;
+        if (!temporaryState.compare_exchange_strong(expected, SlotFilling))
+            return expected != SlotClosed;
+        temporaryFolder = folder;
+        std::memcpy(temporaryName, name.c_str(), name.size() + 1);
+        expected = SlotFilling;
+        if (!temporaryState.compare_exchange_strong(expected, SlotActive))
+            return false; // closed meanwhile
+        announced_ = true;
+        return true;
+    }
+
+    void withdraw()
+    {
+        if (announced_) {
+            int expected = SlotActive;
+            temporaryState.compare_exchange_strong(expected, SlotFree);
+            announced_ = false;
+        }
+    }
+
+    void discard()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = -1;
+        if (!name_.empty())
+            unlinkat(folder_, name_.c_str(), 0);
+        name_.clear();
+        withdraw();
+    }
+
+    int folder_ = -1;
+    int fd_ = -1;
+    std::string name_;
+    bool announced_ = false;
+};
 
 // One piece of the input on its way: read, encoded on a thread of its own,
 // then written in order.
@@ -72,80 +210,27 @@ struct Slot
 {
     std::string input;
     EncodedPiece piece;
-    std::size_t skip = 0; // bytes of the piece's Morse that the joiner replaced
-    std::future<void> encoded;
+    std::string_view separator; // what goes before the piece's Morse
+    std::size_t skip = 0;       // bytes of the piece's Morse that the separator replaces
+    std::future<void> encoded;  // last: its destructor waits for the encoding
 };
 
-class Descriptor
+void encodeInto(FileResult &result, Progress *progress, std::size_t pieceSize)
 {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd_; }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            close(fd_);
-        fd_ = fd;
-    }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
-} // namespace
-
-std::string errorText(int number)
-{
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return cLocale ? strerror_l(number, cLocale) : std::strerror(number);
-}
-
-std::string joinArguments(int argc, const char *const argv[])
-{
-    std::string name;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            name += ' ';
-        name += argv[i];
-    }
-    return name;
-}
-
-void removeTemporaryOnSignal()
-{
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(signal, onSignal);
-}
-
-FileResult encodeFile(const std::string &inputPath, Progress *progress)
-{
-    FileResult result;
-    result.inputPath = inputPath;
-    result.outputPath = inputPath + ".morse";
-    auto fail = [&](const std::string &why) {
+    const std::string &inputPath = result.inputPath;
+    auto fail = [&](std::string why) {
         result.ok = false;
-        result.error = why;
-        return result;
+        result.error = std::move(why);
     };
-
     if (inputPath.empty())
         return fail("no file name was given");
 
-    Descriptor input(open(inputPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    const Descriptor input(open(inputPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (input.get() < 0)
-        return fail("cannot read " + quoted(inputPath) + ": " + errorText(errno));
+        return fail(cannotRead(inputPath, errno));
     struct stat info = {};
     if (fstat(input.get(), &info) != 0)
-        return fail("cannot read " + quoted(inputPath) + ": " + errorText(errno));
+        return fail(cannotRead(inputPath, errno));
     if (S_ISDIR(info.st_mode))
         return fail(quoted(inputPath) + " is a folder, not a text file");
     if (S_ISREG(info.st_mode)) {
@@ -154,30 +239,24 @@ FileResult encodeFile(const std::string &inputPath, Progress *progress)
             progress->bytesTotal = static_cast<std::uint64_t>(info.st_size);
     }
 
-    // The temporary output, hidden, in the output's own folder so that the
-    // rename is atomic.
-    const std::size_t slash = result.outputPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : result.outputPath.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? result.outputPath : result.outputPath.substr(slash + 1);
-    std::string temporary = folder + "." + base + ".XXXXXX";
-    if (temporary.size() >= sizeof temporaryPath)
-        return fail("cannot write " + quoted(result.outputPath) + ": " + errorText(ENAMETOOLONG));
-    Descriptor output(mkostemp(temporary.data(), O_CLOEXEC));
-    if (output.get() < 0)
-        return fail("cannot write " + quoted(result.outputPath) + ": " + errorText(errno));
-    std::memcpy(temporaryPath, temporary.c_str(), temporary.size() + 1);
-    temporaryActive = 1;
-    auto discard = [&](const std::string &why) {
-        output.reset();
-        unlink(temporary.c_str());
-        temporaryActive = 0;
-        return fail(why);
-    };
-
-    // mkstemp makes the file private; give it the mode a new file gets.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(output.get(), 0666 & ~mask);
+    // The output's folder is opened and named relative to, so that a path
+    // near the system's length limit works wherever the output's own does,
+    // and the rename in it is atomic.
+    const std::string &outputPath = result.outputPath;
+    const std::size_t slash = outputPath.rfind('/');
+    const std::string folderPath = slash == std::string::npos ? std::string(".")
+        : slash == 0                                         ? std::string("/")
+                                                             : outputPath.substr(0, slash);
+    const std::string outputName = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
+    if (outputName.size() > NAME_MAX)
+        return fail(cannotWrite(outputPath, ENAMETOOLONG));
+    const Descriptor folder(open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return fail(cannotWrite(outputPath, errno));
+    // No more readable than the input: its read and write bits, less the umask.
+    TemporaryOutput output;
+    if (const int error = output.create(folder.get(), outputName, info.st_mode & 0666))
+        return fail(cannotWrite(outputPath, error));
 
     // The input is read in pieces cut where no character is split; up to
     // `parallel` pieces are encoded at once, each on a thread of its own, and
@@ -186,47 +265,16 @@ FileResult encodeFile(const std::string &inputPath, Progress *progress)
     // `parallel` + 2 pieces, whatever the file's size.
     const unsigned parallel = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     std::vector<Slot> slots(parallel + 2);
-    std::deque<Slot *> inFlight;
 
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable_any changed;
     std::vector<Slot *> idle;
-    std::deque<std::pair<std::string_view, Slot *>> toWrite;
-    bool inputDone = false;
-    int writeError = 0;
+    idle.reserve(slots.size());
     for (Slot &slot : slots)
         idle.push_back(&slot);
-    std::thread writer([&] {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [&] { return !toWrite.empty() || inputDone; });
-            if (toWrite.empty())
-                return;
-            auto [separator, slot] = toWrite.front();
-            toWrite.pop_front();
-            lock.unlock();
-            const bool ok = writeError == 0
-                && writePiece(output.get(), separator, slot->piece.buffer.get() + slot->skip, slot->piece.size - slot->skip);
-            const int error = ok ? 0 : errno;
-            lock.lock();
-            if (!ok && writeError == 0)
-                writeError = error ? error : EIO;
-            idle.push_back(slot);
-            changed.notify_all();
-        }
-    });
-    // Ends the writer; its first error, or 0.
-    auto stopWriter = [&] {
-        for (Slot *slot : inFlight)
-            slot->encoded.wait();
-        {
-            std::lock_guard lock(mutex);
-            inputDone = true;
-        }
-        changed.notify_all();
-        writer.join();
-        return writeError;
-    };
+    std::deque<Slot *> toWrite;
+    bool inputDone = false;
+    int writeError = 0;
     auto takeIdle = [&](bool wait) -> Slot * {
         std::unique_lock lock(mutex);
         if (wait)
@@ -242,14 +290,45 @@ FileResult encodeFile(const std::string &inputPath, Progress *progress)
         idle.push_back(slot);
     };
 
+    // Declared after all it uses, so that it is stopped and joined first on
+    // every way out of here, an exception included.
+    std::jthread writer([&](std::stop_token stop) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (!changed.wait(lock, stop, [&] { return !toWrite.empty() || inputDone; }) || toWrite.empty())
+                return;
+            Slot *slot = toWrite.front();
+            toWrite.pop_front();
+            const bool failedBefore = writeError != 0;
+            lock.unlock();
+            int error = 0;
+            if (!failedBefore
+                && !(writeAll(output.fd(), slot->separator.data(), slot->separator.size())
+                     && writeAll(output.fd(), slot->piece.buffer.get() + slot->skip, slot->piece.size - slot->skip))) {
+                error = errno != 0 ? errno : EIO;
+            }
+            lock.lock();
+            if (error != 0 && writeError == 0)
+                writeError = error;
+            idle.push_back(slot);
+            changed.notify_all();
+        }
+    });
+
+    std::deque<Slot *> inFlight;
     std::string carry;
     PieceJoiner joiner;
     bool endOfInput = false;
+    bool firstPiece = true;
+    bool cancelled = false;
+    int readError = 0;
     for (;;) {
-        while (!endOfInput) {
+        // Read ahead while a slot is free; wait for one only when no piece is
+        // being encoded.
+        while (!endOfInput && readError == 0 && !cancelled) {
             if (progress && progress->cancel) {
-                stopWriter();
-                return discard("cancelled");
+                cancelled = true;
+                break;
             }
             Slot *slot = takeIdle(inFlight.empty());
             if (!slot)
@@ -257,16 +336,15 @@ FileResult encodeFile(const std::string &inputPath, Progress *progress)
             slot->input.swap(carry);
             carry.clear();
             const std::size_t have = slot->input.size();
-            slot->input.resize(have + chunkSize);
+            slot->input.resize(have + pieceSize);
             ssize_t n;
             do {
-                n = read(input.get(), slot->input.data() + have, chunkSize);
+                n = read(input.get(), slot->input.data() + have, pieceSize);
             } while (n < 0 && errno == EINTR);
             if (n < 0) {
-                const int error = errno;
+                readError = errno;
                 giveBack(slot);
-                stopWriter();
-                return discard("cannot read " + quoted(inputPath) + ": " + errorText(error));
+                break;
             }
             slot->input.resize(have + static_cast<std::size_t>(n));
             result.bytesRead += static_cast<std::uint64_t>(n);
@@ -276,58 +354,145 @@ FileResult encodeFile(const std::string &inputPath, Progress *progress)
             const std::size_t cut = endOfInput ? slot->input.size() : cutPoint(slot->input);
             carry.assign(slot->input, cut, std::string::npos);
             slot->input.resize(cut);
-            if (slot->input.empty() && !endOfInput) {
-                giveBack(slot); // all of it carried: read on
+            if (slot->input.empty()) {
+                giveBack(slot); // all of it carried, or nothing left: read on
                 continue;
             }
             // Falls back to encoding on this thread if no thread can be started.
-            slot->encoded = std::async(std::launch::async | std::launch::deferred, [slot] { encodePiece(slot->input, slot->piece); });
+            // Once the text's list of characters with no code is full, a
+            // piece counts only those: its own list would be thrown away.
+            slot->encoded = std::async(std::launch::async | std::launch::deferred,
+                                       [slot, first = firstPiece, listed = joiner.fullList()] {
+                                           encodePiece(slot->input, slot->piece, first, listed.get());
+                                       });
+            firstPiece = false;
             inFlight.push_back(slot);
         }
-        if (inFlight.empty()) {
-            if (endOfInput)
-                break;
-            if (const int error = stopWriter())
-                return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(error));
-            return discard("cannot write " + quoted(result.outputPath));
-        }
+        if (inFlight.empty())
+            break;
         Slot *slot = inFlight.front();
         inFlight.pop_front();
         slot->encoded.get();
-        const std::string_view separator = joiner.join(slot->piece, slot->skip);
+        if (readError != 0 || cancelled) {
+            giveBack(slot); // nothing more is written
+            continue;
+        }
+        slot->separator = joiner.join(slot->piece, slot->input, slot->skip);
         const char *data = slot->piece.buffer.get() + slot->skip;
         const std::size_t size = slot->piece.size - slot->skip;
         if (result.preview.size() < previewSize) {
-            result.preview.append(separator);
+            result.preview.append(slot->separator);
             result.preview.append(data, std::min(size, previewSize));
             result.preview.resize(std::min(result.preview.size(), previewSize));
         }
-        result.bytesWritten += separator.size() + size;
+        result.bytesWritten += slot->separator.size() + size;
         {
             std::lock_guard lock(mutex);
-            toWrite.emplace_back(separator, slot);
+            toWrite.push_back(slot);
         }
         changed.notify_all();
     }
-    if (const int error = stopWriter())
-        return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(error));
-    const EncodingStats stats = joiner.finish();
+    {
+        std::lock_guard lock(mutex);
+        inputDone = true;
+    }
+    changed.notify_all();
+    writer.join();
 
-    if (fsync(output.get()) != 0)
-        return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(errno));
-    if (close(output.release()) != 0)
-        return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(errno));
-    if (rename(temporary.c_str(), result.outputPath.c_str()) != 0)
-        return discard("cannot write " + quoted(result.outputPath) + ": " + errorText(errno));
-    temporaryActive = 0;
+    if (cancelled)
+        return fail("cancelled");
+    if (readError != 0)
+        return fail(cannotRead(inputPath, readError));
+    if (writeError != 0)
+        return fail(cannotWrite(outputPath, writeError));
+    if (const int error = output.commit(outputName))
+        return fail(cannotWrite(outputPath, error));
 
     // Shown to the user: say exactly where it is.
-    if (char *absolute = realpath(result.outputPath.c_str(), nullptr)) {
+    if (char *absolute = realpath(outputPath.c_str(), nullptr)) {
         result.outputPath = absolute;
         std::free(absolute);
     }
+    result.stats = joiner.finish();
     result.ok = true;
-    result.stats = stats;
+}
+
+} // namespace
+
+std::string joinArguments(int argc, const char *const argv[])
+{
+    std::string name;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            name += ' ';
+        name += argv[i];
+    }
+    return name;
+}
+
+void removeTemporaryNow()
+{
+    if (temporaryState.exchange(SlotClosed) == SlotActive)
+        unlinkat(temporaryFolder, temporaryName, 0);
+}
+
+void removeTemporaryOnExit()
+{
+    std::atexit(removeTemporaryNow);
+    std::vector<int> ending = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGPIPE, SIGPOLL, SIGPROF, SIGVTALRM, SIGXCPU, SIGSYS,  SIGTRAP,
+                               SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGSEGV};
+#ifdef SIGPWR
+    ending.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    ending.push_back(SIGSTKFLT);
+#endif
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        ending.push_back(number);
+    for (const int number : ending) {
+        // Only a default disposition is replaced: a signal ignored at start
+        // (nohup, a script's trap) stays ignored, and a sanitizer's handler stays.
+        struct sigaction current = {};
+        if (sigaction(number, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0
+            || current.sa_handler != SIG_DFL) {
+            continue;
+        }
+        struct sigaction action = {};
+        action.sa_handler = onEndingSignal;
+        action.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        sigaction(number, &action, nullptr);
+    }
+    // Past the file size limit a write then fails with EFBIG, which is
+    // reported, instead of ending the process.
+    struct sigaction current = {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0
+        && current.sa_handler == SIG_DFL) {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, nullptr);
+    }
+}
+
+FileResult encodeFile(const std::string &inputPath, Progress *progress, std::size_t pieceSize)
+{
+    FileResult result;
+    try {
+        result.inputPath = inputPath;
+        result.outputPath = inputPath + ".morse";
+        encodeInto(result, progress, std::max<std::size_t>(pieceSize, 1));
+    } catch (const std::bad_alloc &) {
+        result = FileResult{};
+        result.inputPath = inputPath;
+        result.error = "cannot encode " + quoted(inputPath) + ": " + zelvane::errorTextInCLocale(ENOMEM);
+    } catch (const std::system_error &error) {
+        // A thread that could not be started.
+        result = FileResult{};
+        result.inputPath = inputPath;
+        result.error = "cannot encode " + quoted(inputPath) + ": " + zelvane::errorTextInCLocale(error.code().value());
+    }
     return result;
 }
 

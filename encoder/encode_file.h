@@ -5,6 +5,7 @@
 #include "morse.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,16 +35,25 @@ struct FileResult
 // since the front end splits the typed name at blanks.
 std::string joinArguments(int argc, const char *const argv[]);
 
-// Encodes `inputPath` into `inputPath + ".morse"`, written through a temporary
-// file in the same folder and renamed into place only when complete, so a
-// failure leaves no partial output and an older output untouched. Memory use
-// does not grow with the file's size. The input is only read.
-FileResult encodeFile(const std::string &inputPath, Progress *progress = nullptr);
+// How much of the input is read and encoded at a time.
+inline constexpr std::size_t defaultPieceSize = 256 << 10;
 
-// Removes a temporary output if the process is ended by SIGINT, SIGTERM or SIGHUP.
-void removeTemporaryOnSignal();
+// Encodes `inputPath` into `inputPath + ".morse"`, written through a hidden
+// temporary file in the same folder and renamed into place only when
+// complete, so a failure leaves no partial output and an older output
+// untouched. The output gets the input's read and write permissions less the
+// umask. Memory use does not grow with the file's size. The input is only read.
+FileResult encodeFile(const std::string &inputPath, Progress *progress = nullptr,
+                      std::size_t pieceSize = defaultPieceSize);
 
-// The C locale's text for an error number, whatever the user's locale.
-std::string errorText(int number);
+// Makes every signal that would end the process, and exit(), remove a
+// temporary output first; a signal ignored at start stays ignored. A write
+// beyond the file size limit then fails with an error instead of a signal.
+void removeTemporaryOnExit();
+
+// Removes the temporary output now, if there is one, and lets no other be
+// made: for a program that ends while the work is still under way. Safe in a
+// signal handler.
+void removeTemporaryNow();
 
 } // namespace tavik

@@ -6,6 +6,7 @@
 // without one it prints the report.
 
 #include "encode_file.h"
+#include "process_basics.h"
 #include "report.h"
 #include "result_window.h"
 
@@ -46,7 +47,10 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QSt
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "TAVIK.EXE: no usable display, reporting here\n");
         std::fflush(stderr);
-        std::_Exit(reportOnConsole());
+        const int status = reportOnConsole();
+        // _Exit flushes nothing: a report going to a file or pipe is still buffered.
+        std::fflush(stdout);
+        std::_Exit(status);
     }
 }
 
@@ -54,12 +58,14 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QSt
 
 int main(int argc, char *argv[])
 {
-    if (argc < 2) {
+    zelvane::openClosedStandardDescriptors();
+    // With a display, a missing name is shown in the window like any failure.
+    if (argc < 2 && !displayAvailable()) {
         std::fputs(tavik::usageText, stderr);
         return 2;
     }
     fileName = tavik::joinArguments(argc, argv);
-    tavik::removeTemporaryOnSignal();
+    tavik::removeTemporaryOnExit();
 
     if (!displayAvailable())
         return reportOnConsole();

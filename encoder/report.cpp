@@ -8,9 +8,45 @@ namespace tavik {
 
 namespace {
 
-std::string count(std::uint64_t n, const char *one, const char *many)
+std::string plural(std::uint64_t n, const char *one, const char *many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The code point of a UTF-8 sequence known to be valid and whole.
+char32_t codePoint(const std::string &text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
+    switch (text.size()) {
+    case 1:
+        return byte(0);
+    case 2:
+        return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    case 3:
+        return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    default:
+        return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    }
+}
+
+// Characters that show nothing of their own or change how the text around
+// them is shown: controls, format characters (bidirectional marks and
+// overrides, zero-width ones, the byte order mark, the soft hyphen), the line
+// and paragraph separators, variation selectors and tags. Quoted, they would
+// show as '' or reorder the rest of the line.
+bool isInvisible(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x600 && c <= 0x605) || c == 0x61C
+        || c == 0x6DD || c == 0x70F || c == 0x8E2 || c == 0x180E || (c >= 0x200B && c <= 0x200F)
+        || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F)
+        || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) || c == 0x110BD || c == 0x110CD
+        || (c >= 0x13430 && c <= 0x1343F) || (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A)
+        || (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+std::string place(const UnknownCharacter &u)
+{
+    return "line " + std::to_string(u.line) + " column " + std::to_string(u.column);
 }
 
 } // namespace
@@ -19,16 +55,10 @@ std::string describeCharacter(const std::string &text)
 {
     if (text.size() == 4 && text[0] == '\\' && text[1] == 'x')
         return "byte 0x" + text.substr(2);
-    const auto first = static_cast<unsigned char>(text[0]);
-    if (text.size() == 1 && (first < 0x20 || first == 0x7F)) {
-        char code[8];
-        std::snprintf(code, sizeof code, "U+%04X", first);
-        return code;
-    }
-    // C1 controls (U+0080 to U+009F) are invisible too.
-    if (text.size() == 2 && first == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {
-        char code[8];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned char>(text[1]));
+    const char32_t c = codePoint(text);
+    if (isInvisible(c)) {
+        char code[12];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
         return code;
     }
     return "'" + text + "'";
@@ -38,27 +68,27 @@ std::string formatSummary(const FileResult &result)
 {
     const EncodingStats &s = result.stats;
     std::string text = "Wrote " + result.outputPath + "\n";
-    text += count(s.lines, "line", "lines") + ", " + count(s.characters, "character", "characters") + ": "
+    text += plural(s.lines, "line", "lines") + ", " + plural(s.characters, "character", "characters") + ": "
         + std::to_string(s.encoded) + " encoded";
     if (s.unknown == 0) {
         text += ", none without a Morse code.\n";
         return text;
     }
     text += ", " + std::to_string(s.unknown) + " without a Morse code, left out.\n";
+    // The first few distinct characters, each with how often and where it
+    // first stands, then how many more: the report stays short however
+    // varied the text.
     text += "Without a code:";
     const char *separator = " ";
-    for (const auto &[character, n] : s.unknownKinds) {
-        text += separator + describeCharacter(character) + " x" + std::to_string(n);
+    std::uint64_t listed = 0;
+    for (const UnknownCharacter &u : s.unknownCharacters) {
+        text += separator + describeCharacter(u.text) + " x" + std::to_string(u.count)
+            + (u.count == 1 ? " (at " : " (first at ") + place(u) + ")";
         separator = ", ";
+        listed += u.count;
     }
-    text += "\n";
-    text += s.firstUnknown.size() < s.unknown ? "The first at:" : "At:";
-    separator = " ";
-    for (const UnknownCharacter &u : s.firstUnknown) {
-        text += separator + std::string("line ") + std::to_string(u.line) + " column " + std::to_string(u.column)
-            + " (" + describeCharacter(u.text) + ")";
-        separator = "; ";
-    }
+    if (listed < s.unknown)
+        text += ", and " + std::to_string(s.unknown - listed) + " more of other characters";
     text += "\n";
     return text;
 }

@@ -8,12 +8,14 @@
 
 namespace tavik {
 
-// A character as a reader can see it: 'x' for a visible one, U+0009 for an
-// invisible one, "byte 0x80" for a byte that is not UTF-8.
+// A character as a reader can see it: 'x' for a visible one, U+0009 for one
+// that is invisible or would reorder the text around it, "byte 0x80" for a
+// byte that is not UTF-8.
 std::string describeCharacter(const std::string &text);
 
 // The report on a finished encoding, as lines of plain text: the output path,
-// the counts, and the characters with no code with where the first stand.
+// the counts, and the first few distinct characters with no code, each with
+// how often and where it first stands.
 std::string formatSummary(const FileResult &result);
 
 // The first `maxLines` lines of the Morse text, each cut at `maxColumns`.

@@ -5,6 +5,7 @@
 #include "icon_qt.h"
 #include "report.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -13,8 +14,13 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace tavik {
 
@@ -23,20 +29,33 @@ namespace {
 // Below this size the work is done before a progress bar could be read.
 constexpr std::uint64_t progressThreshold = 8u << 20;
 
+constexpr int windowWidth = 520;
+
+// At most this many lines of the summary are shown at once; it scrolls.
+constexpr int summaryLines = 12;
+
 } // namespace
 
 ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     : QDialog(parent)
     , fileName_(fileName)
+    , endWhileWorking_([] {
+        removeTemporaryNow();
+        std::fflush(nullptr);
+        std::_Exit(1);
+    })
 {
     setObjectName(QStringLiteral("ResultWindow"));
     const QString shownName = QFileInfo(QString::fromStdString(fileName)).fileName();
-    setWindowTitle(QStringLiteral("TAVIK.EXE - ") + shownName);
+    setWindowTitle(shownName.isEmpty() ? QStringLiteral("TAVIK.EXE") : QStringLiteral("TAVIK.EXE - ") + shownName);
     setWindowIcon(zelvane::programWindowIcon());
 
-    heading_ = new QLabel(QStringLiteral("Encoding %1 ...").arg(shownName), this);
+    // The heading elides a long name in the middle, with the whole of it in
+    // the tooltip, and never widens the window.
+    heading_ = new QLabel(this);
     heading_->setObjectName(QStringLiteral("heading"));
     heading_->setTextFormat(Qt::PlainText);
+    heading_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont bold = heading_->font();
     bold.setBold(true);
     heading_->setFont(bold);
@@ -47,17 +66,32 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     progressBar_->setAccessibleName(QStringLiteral("Progress"));
     progressBar_->hide();
 
-    summary_ = new QLabel(this);
+    // The summary wraps anywhere if it must, so that a long path stays in
+    // the window; it looks like a label, and its text can be selected.
+    summary_ = new QTextEdit(this);
     summary_->setObjectName(QStringLiteral("summary"));
-    summary_->setTextFormat(Qt::PlainText);
-    summary_->setWordWrap(true);
-    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    summary_->setReadOnly(true);
+    summary_->setAcceptRichText(false);
+    summary_->setFrameShape(QFrame::NoFrame);
+    summary_->setLineWrapMode(QTextEdit::WidgetWidth);
+    summary_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    summary_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    summary_->viewport()->setAutoFillBackground(false);
+    summary_->document()->setDocumentMargin(0);
+    summary_->setTabChangesFocus(true);
+    summary_->setAccessibleName(QStringLiteral("Summary"));
+    summary_->setFixedHeight(0);
+    connect(summary_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &ResultWindow::fitSummary);
 
     morse_ = new QPlainTextEdit(this);
     morse_->setObjectName(QStringLiteral("morse"));
     morse_->setReadOnly(true);
     morse_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     morse_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    morse_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    morse_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     morse_->setAccessibleName(QStringLiteral("Start of the Morse text"));
     morse_->setTabChangesFocus(true);
     morse_->hide();
@@ -75,14 +109,17 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     layout->addWidget(summary_);
     layout->addWidget(morse_, 1);
     layout->addWidget(buttons);
-    resize(520, 160);
+    resize(windowWidth, 160);
 
     timer_ = new QTimer(this);
     timer_->setInterval(50);
     connect(timer_, &QTimer::timeout, this, &ResultWindow::poll);
-    // Closing the window while it works cancels the work.
+    // Closed while it works, the program ends: the work may be waiting for
+    // ever (a pipe nobody writes), and cancelling can only be seen between reads.
     connect(this, &QDialog::finished, this, [this] {
         progress_.cancel = true;
+        if (!done_ && worker_.joinable() && !finished_)
+            endWhileWorking_();
         QCoreApplication::quit();
     });
 }
@@ -90,16 +127,16 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
 ResultWindow::~ResultWindow()
 {
     progress_.cancel = true;
-    if (worker_.joinable())
-        worker_.join();
 }
 
 void ResultWindow::start()
 {
+    setHeading(QStringLiteral("Encoding %1 ..."));
+    heading_->setToolTip(QString::fromStdString(fileName_));
     show();
     raise();
     activateWindow();
-    worker_ = std::thread([this] {
+    worker_ = std::jthread([this] {
         result_ = encodeFile(fileName_, &progress_);
         finished_ = true;
     });
@@ -122,22 +159,65 @@ void ResultWindow::poll()
     }
 }
 
+void ResultWindow::setHeading(const QString &format)
+{
+    const QString name = QFileInfo(QString::fromStdString(fileName_)).fileName();
+    const QFontMetrics metrics(heading_->font());
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - metrics.horizontalAdvance(format.arg(QString()));
+    heading_->setText(format.arg(metrics.elidedText(name, Qt::ElideMiddle, std::max(room, 0))));
+}
+
+void ResultWindow::fitSummary()
+{
+    const QFontMetrics metrics(summary_->font());
+    const int content = static_cast<int>(summary_->document()->size().height() + 0.5);
+    const int height = std::min(content, metrics.lineSpacing() * summaryLines);
+    summary_->setFixedHeight(height + 2 * summary_->frameWidth());
+    summary_->setVerticalScrollBarPolicy(content > height ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void ResultWindow::keepOnScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize decoration = frame.size() - size();
+    resize(std::min(width(), available.width() - decoration.width()),
+           std::min(height(), available.height() - decoration.height()));
+    QRect placed = frameGeometry();
+    placed.moveRight(std::min(placed.right(), available.right()));
+    placed.moveBottom(std::min(placed.bottom(), available.bottom()));
+    placed.moveLeft(std::max(placed.left(), available.left()));
+    placed.moveTop(std::max(placed.top(), available.top()));
+    if (placed.topLeft() != frame.topLeft())
+        move(placed.topLeft());
+}
+
 void ResultWindow::showResult()
 {
     progressBar_->hide();
-    const QString shownName = QFileInfo(QString::fromStdString(fileName_)).fileName();
     if (!result_.ok) {
-        heading_->setText(QStringLiteral("Could not encode %1").arg(shownName));
-        summary_->setText(QString::fromStdString(result_.error));
-        return;
+        if (fileName_.empty()) {
+            heading_->setText(QStringLiteral("No file name was given"));
+            summary_->setPlainText(QString::fromUtf8(usageText).trimmed());
+        } else {
+            setHeading(QStringLiteral("Could not encode %1"));
+            summary_->setPlainText(QString::fromStdString(result_.error));
+        }
+    } else {
+        setHeading(QStringLiteral("Encoded %1"));
+        summary_->setPlainText(QString::fromStdString(formatSummary(result_)).trimmed());
+        if (!result_.preview.empty()) {
+            morse_->setPlainText(QString::fromStdString(formatPreview(result_.preview, 40, 2000)));
+            morse_->show();
+            resize(width(), std::max(height(), 320));
+        }
     }
-    heading_->setText(QStringLiteral("Encoded %1").arg(shownName));
-    summary_->setText(QString::fromStdString(formatSummary(result_)).trimmed());
-    if (!result_.preview.empty()) {
-        morse_->setPlainText(QString::fromStdString(formatPreview(result_.preview, 40, 2000)));
-        morse_->show();
-        resize(width(), std::max(height(), 320));
-    }
+    fitSummary();
+    keepOnScreen();
     close_->setFocus();
 }
 

@@ -6,12 +6,13 @@
 
 #include <QDialog>
 
-#include <memory>
+#include <functional>
 #include <string>
 #include <thread>
 
 class QLabel;
 class QPlainTextEdit;
+class QTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -19,7 +20,8 @@ class QTimer;
 namespace tavik {
 
 // The encoder's window: progress while a large file is encoded, then the
-// result (or the failure), and a Close button.
+// result (or the failure), and a Close button. Closed before the work is done,
+// it ends the program at once, whatever the work is waiting for.
 class ResultWindow final : public QDialog
 {
     Q_OBJECT
@@ -32,23 +34,31 @@ public:
     void start();
     bool succeeded() const { return done_ && result_.ok; }
 
+    // What closing the window before the work is done does; by default it
+    // removes the temporary output and ends the process with status 1.
+    void setEndWhileWorking(std::function<void()> end) { endWhileWorking_ = std::move(end); }
+
 private:
     void poll();
     void showResult();
+    void setHeading(const QString &format);
+    void fitSummary();
+    void keepOnScreen();
 
     std::string fileName_;
     Progress progress_;
     FileResult result_;
     std::atomic<bool> finished_{false};
     bool done_ = false;
-    std::thread worker_;
+    std::function<void()> endWhileWorking_;
 
     QLabel *heading_;
     QProgressBar *progressBar_;
-    QLabel *summary_;
+    QTextEdit *summary_;
     QPlainTextEdit *morse_;
     QPushButton *close_;
     QTimer *timer_;
+    std::jthread worker_; // last: joined before anything it uses goes
 };
 
 } // namespace tavik

@@ -71,8 +71,8 @@ bool ResultWindow::exec()
 {
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    const INT_PTR code = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_RESULT), nullptr,
-                                         dialogProc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR code = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_RESULT), nullptr, dialogProc,
+                                         reinterpret_cast<LPARAM>(this));
     return code == 0 && done_ && result_.ok;
 }
 
@@ -168,7 +168,9 @@ void ResultWindow::onTimer()
     const std::uint64_t total = progress_.bytesTotal;
     if (total < progressThreshold)
         return;
+    // The bar takes the summary's place until the result is there.
     const HWND bar = GetDlgItem(window_, IDC_PROGRESS);
+    ShowWindow(GetDlgItem(window_, IDC_SUMMARY), SW_HIDE);
     ShowWindow(bar, SW_SHOWNA);
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(progress_.bytesRead * 1000 / total), 0);
 }
@@ -183,6 +185,7 @@ void ResultWindow::onFinished()
     KillTimer(window_, progressTimer);
     done_ = true;
     ShowWindow(GetDlgItem(window_, IDC_PROGRESS), SW_HIDE);
+    ShowWindow(GetDlgItem(window_, IDC_SUMMARY), SW_SHOWNA);
 
     std::wstring summary;
     if (result_.ok) {
@@ -236,7 +239,9 @@ void ResultWindow::centre()
 void ResultWindow::close()
 {
     if (worker_) {
+        // A read that waits on its input (a pipe, a slow share) is cut short.
         progress_.cancel = true;
+        CancelSynchronousIo(worker_);
         WaitForSingleObject(worker_, INFINITE);
         CloseHandle(worker_);
         worker_ = nullptr;

@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash disable=SC2034  # the lists are read by the scripts that source this
 #
-# Shared by the scripts: the Debian packages each needs, and installing the
-# missing ones. The lists hold everything beyond a minimal Debian 12 system
-# (debootstrap --variant=minbase), installed without recommended packages, so
-# what a tool only recommends is named here too.
+# Shared by the scripts: the Debian packages each needs, installing the
+# missing ones, and the check for a tool a test needs. The lists hold
+# everything beyond a minimal Debian 12 system (debootstrap --variant=minbase),
+# installed without recommended packages, so what a tool only recommends is
+# named here too.
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
 RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)
@@ -20,6 +21,7 @@ TEST_PACKAGES=(
     desktop-file-utils appstream appstream-compose librsvg2-common
     lintian dpkg-dev file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
+    shellcheck clang-format
 )
 
 # Installs the packages that are missing (as root), or names them and stops.
@@ -39,6 +41,16 @@ ensure_packages() {
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q || return
     apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+# Stops unless the program TOOL (from the Debian package PACKAGE) is there: with
+# status 77, ctest's skip, or 1 in CI, where a missing tool is a failure.
+require_tool() {
+    local tool=$1 package=$2
+    command -v "$tool" >/dev/null && return 0
+    echo "$0: $tool is missing (apt-get install $package)" >&2
+    [[ -n ${CI:-} ]] && exit 1
+    exit 77
 }
 
 jobs_count() {

@@ -7,7 +7,6 @@
 
 #include "morse.h"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +23,7 @@ struct Encoding
     int unknown;
 };
 
+// clang-format off
 inline constexpr Encoding encodings[] = {
     {"SOS", "SOS", "... --- ...", 0},
     {"PARIS", "PARIS", ".--. .- .-. .. ...", 0},
@@ -52,7 +52,10 @@ inline constexpr Encoding encodings[] = {
     {"cut at the end", "A\xE2\x82", ".-", 2},
     {"NUL and controls", "A\0\x07" "B"sv, ".- -...", 2},
     {"empty", "", "", 0},
+    {"byte order mark at the start", "\xEF\xBB\xBF" "E", ".", 0},
+    {"byte order mark later", "E\xEF\xBB\xBF" "E", ". .", 1},
 };
+// clang-format on
 
 // Texts that must encode the same however they are cut.
 struct Text
@@ -61,18 +64,13 @@ struct Text
     std::string_view input;
 };
 
+// clang-format off
 inline constexpr Text cutAnywhere[] = {
     {"multibyte and invalid", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 x\xE2\x82y \xFF\xC3 end\r\nnext # line\n"},
     {"words and lines", "the quick brown fox\n\njumps  over\tthe lazy dog. 0123!"},
+    {"byte order mark", "\xEF\xBB\xBF" "a \xEF\xBB\xBF b"},
 };
-
-inline constexpr Text joinedPieces[] = {
-    {"multibyte and invalid", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 x\xE2\x82y \xFF\xC3 end\r\nnext # line\n"},
-    {"gaps across pieces", "ab  cd\t\t ef # gh\n\n  ij#kl \xC2\xA0 mn\n op"},
-    {"continuation bytes only", "\x80\x81\x82\x83\x84\x85\x86\x87\x88 a"},
-    {"unknown first on lines", "#a\n%b\n^c ~~~ d\n\xE2\x82\xAC"},
-    {"no final line break", "sos sos"},
-};
+// clang-format on
 
 // Encodes in pieces cut at the given places.
 inline std::string encodeInPieces(std::string_view input, const std::vector<std::size_t> &cuts, EncodingStats &stats)
@@ -92,33 +90,5 @@ inline std::string encodeInPieces(std::string_view input, const std::vector<std:
     stats = encoder.stats();
     return out;
 }
-
-// Reads `input` as the file reader does, `size` bytes at a time, cuts each read
-// where cutPoint says, encodes the pieces on their own and joins them.
-inline std::string encodeInJoinedPieces(std::string_view input, std::size_t size, EncodingStats &stats)
-{
-    PieceJoiner joiner;
-    std::string out, pending;
-    EncodedPiece piece;
-    std::size_t pos = 0;
-    while (pos < input.size() || !pending.empty()) {
-        pending += input.substr(pos, size);
-        pos = std::min(input.size(), pos + size);
-        const bool last = pos == input.size();
-        const std::size_t cut = last ? pending.size() : cutPoint(pending);
-        encodePiece(std::string_view(pending).substr(0, cut), piece);
-        std::size_t skip = 0;
-        out += joiner.join(piece, skip);
-        out.append(piece.buffer.get() + skip, piece.size - skip);
-        pending.erase(0, cut);
-        if (last && pending.empty())
-            break;
-    }
-    stats = joiner.finish();
-    return out;
-}
-
-// The read sizes the joined-pieces cases are tried with.
-inline constexpr std::size_t readSizes[] = {1, 2, 3, 4, 5, 7, 11, 64};
 
 } // namespace tavik::cases

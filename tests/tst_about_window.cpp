@@ -7,7 +7,7 @@
 #include "about_window.h"
 #include "icon_qt.h"
 #include "main_window.h"
-#include "test_support.h"
+#include "window_support.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +22,11 @@ using zelvane::test::ModalWatch;
 class TestAboutWindow : public QObject
 {
     Q_OBJECT
+
+public:
+    // The ways to close the About window.
+    enum class Close { Return, KeypadEnter, AltO, ClickOk, CloseBox };
+    Q_ENUM(Close)
 
 private Q_SLOTS:
     void init();
@@ -60,6 +65,8 @@ void TestAboutWindow::openAbout(const std::function<void(FrmAbout *)> &inspect)
         auto *about = qobject_cast<FrmAbout *>(modal);
         QVERIFY(about);
         seen = true;
+        // Shown comes before active: keys and focus are the active window's.
+        QVERIFY(QTest::qWaitForWindowActive(about, 30000));
         inspect(about);
         if (about->isVisible())
             about->close();
@@ -115,7 +122,7 @@ void TestAboutWindow::content()
         QCOMPARE(ok->text(), QStringLiteral("&OK"));
         QCOMPARE(ok->geometry(), QRect(216, 8, 49, 25));
         QVERIFY(ok->isDefault());
-        QCOMPARE(QApplication::focusWidget(), ok);
+        QTRY_COMPARE(QApplication::focusWidget(), ok);
     });
 }
 
@@ -135,30 +142,37 @@ void TestAboutWindow::centredEachTime()
 
 void TestAboutWindow::closes_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::addRow("Return") << "Return";
-    QTest::addRow("keypad Enter") << "Enter";
-    QTest::addRow("Alt+O") << "Alt+O";
-    QTest::addRow("OK clicked") << "click";
-    QTest::addRow("close box") << "close";
+    QTest::addColumn<Close>("how");
+    QTest::addRow("Return") << Close::Return;
+    QTest::addRow("keypad Enter") << Close::KeypadEnter;
+    QTest::addRow("Alt+O") << Close::AltO;
+    QTest::addRow("OK clicked") << Close::ClickOk;
+    QTest::addRow("close box") << Close::CloseBox;
 }
 
 void TestAboutWindow::closes()
 {
-    QFETCH(QString, how);
+    QFETCH(Close, how);
     bool closed = false;
     openAbout([&](FrmAbout *about) {
         QWindow *window = about->windowHandle();
-        if (how == QLatin1String("Return"))
+        switch (how) {
+        case Close::Return:
             QTest::keyClick(window, Qt::Key_Return);
-        else if (how == QLatin1String("Enter"))
+            break;
+        case Close::KeypadEnter:
             QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
-        else if (how == QLatin1String("Alt+O"))
+            break;
+        case Close::AltO:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
-        else if (how == QLatin1String("click"))
+            break;
+        case Close::ClickOk:
             QTest::mouseClick(about->findChild<QPushButton *>(QStringLiteral("CommandOk")), Qt::LeftButton);
-        else
+            break;
+        case Close::CloseBox:
             QVERIFY(window->close());
+            break;
+        }
         QTRY_VERIFY(!about->isVisible());
         closed = true;
     });

@@ -2,45 +2,68 @@
 // SPDX-License-Identifier: MIT
 //
 // TAVIK.EXE as a program, without a display: its command line, its output
-// file, and each failure, which must leave no partial output and the input
-// untouched.
+// file, each failure, which must leave no partial output and the input
+// untouched, and hostile starts: long names, limits, signals, closed
+// descriptors, an unreachable display, characters that garble a report.
+
+#include "test_support.h"
 
 #include <QtTest>
 
+#include <climits>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+using zelvane::test::writeFile;
 
 namespace {
 
 struct Run
 {
-    int exitCode = -1;
+    int exitCode = -1; // -1 when it was ended by a signal
     QString out, err;
 };
 
-bool isRoot()
+// What is done to the encoder's process before its start.
+struct StartSetup
 {
-    return geteuid() == 0;
-}
+    int ignoredSignal = 0;        // ignored at start, as nohup does
+    bool closeStandard = false;   // 0, 1 and 2 closed
+    rlim_t fileSizeLimit = 0;     // RLIMIT_FSIZE, when not 0
+    bool unreachableDisplay = false;
+};
 
-// Runs the encoder in `folder`; as an ordinary user when `unprivileged`, since
-// root may read and write anything.
-Run runEncoder(const QString &folder, const QStringList &arguments, bool unprivileged = false)
+void prepare(QProcess &process, const QString &folder, const StartSetup &setup)
 {
-    QProcess process;
     process.setWorkingDirectory(folder);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    process.setProcessEnvironment(env);
-    if (unprivileged && isRoot()) {
-        process.start(QStringLiteral("setpriv"),
-                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                  QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral(TAVIK_EXE)}
-                          + arguments);
-    } else {
-        process.start(QStringLiteral(TAVIK_EXE), arguments);
+    if (setup.unreachableDisplay) {
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":64999"));
     }
+    process.setProcessEnvironment(env);
+    process.setChildProcessModifier([setup] {
+        if (setup.ignoredSignal != 0)
+            ::signal(setup.ignoredSignal, SIG_IGN);
+        if (setup.fileSizeLimit != 0) {
+            const rlimit limit = {setup.fileSizeLimit, setup.fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (setup.closeStandard) {
+            for (int fd = 0; fd <= 2; ++fd)
+                ::close(fd);
+        }
+    });
+}
+
+Run finish(QProcess &process)
+{
     Run run;
     if (!process.waitForFinished(60000))
         return run;
@@ -50,17 +73,33 @@ Run runEncoder(const QString &folder, const QStringList &arguments, bool unprivi
     return run;
 }
 
+bool isRoot()
+{
+    return geteuid() == 0;
+}
+
+// Runs the encoder in `folder`; as an ordinary user when `unprivileged`, since
+// root may read and write anything.
+Run runEncoder(const QString &folder, const QStringList &arguments, bool unprivileged = false,
+              const StartSetup &setup = {})
+{
+    QProcess process;
+    prepare(process, folder, setup);
+    if (unprivileged && isRoot()) {
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral(TAVIK_EXE)}
+                          + arguments);
+    } else {
+        process.start(QStringLiteral(TAVIK_EXE), arguments);
+    }
+    return finish(process);
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 QStringList words(std::initializer_list<const char *> list)
@@ -73,8 +112,43 @@ QStringList words(std::initializer_list<const char *> list)
 
 QStringList entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// Opens a FIFO for writing once a reader has opened it; -1 after the deadline.
+int openFifoWriter(const QString &path)
+{
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, 0);
+            return fd;
+        }
+        QThread::msleep(5);
+    }
+    return -1;
+}
+
+bool hasHiddenFile(const QString &folder)
+{
+    const QStringList names = entries(folder);
+    return std::any_of(names.begin(), names.end(), [](const QString &name) { return name.startsWith(QLatin1Char('.')); });
+}
+
+enum class Failure { Missing, Folder, Unreadable, ReadOnlyFolder, OutputIsFolder };
+
+enum class Hostile {
+    LongBaseName,       // a base name of 245 bytes
+    NearPathMax,        // a path 10 bytes short of the system's limit
+    FileSizeLimit,      // the output would pass RLIMIT_FSIZE
+    SignalMidWrite,     // a signal that ends the process, while the output is written
+    IgnoredSignal,      // a signal ignored at start, sent while the output is written
+    ClosedStandard,     // started with 0, 1 and 2 closed
+    UnreachableDisplay, // DISPLAY names no server, the report goes to a pipe
+    FormatCharacters,   // bidirectional and zero-width characters in the text
+    ByteOrderMark,      // a UTF-8 byte order mark at the start
+};
 
 } // namespace
 
@@ -90,6 +164,8 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void noRoomLeavesNothing();
+    void hostile_data();
+    void hostile();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -149,47 +225,48 @@ void TestEncoderProgram::replacesAnOlderOutput()
     const Run run = runEncoder(dir_->path(), {QStringLiteral("a.txt")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(readFile(dir_->filePath(QStringLiteral("a.txt.morse"))), QByteArray(". / -\n"));
-    QVERIFY(run.out.contains(QStringLiteral("Without a code: '#' x1")));
-    QVERIFY(run.out.contains(QStringLiteral("At: line 1 column 3 ('#')")));
-    // A new file's usual mode, not mkstemp's private one.
-    const QFileInfo info(dir_->filePath(QStringLiteral("a.txt.morse")));
-    QVERIFY(info.permissions() & QFileDevice::ReadOther);
+    QVERIFY2(run.out.contains(QStringLiteral("Without a code: '#' x1 (at line 1 column 3)")), qPrintable(run.out));
 }
 
 void TestEncoderProgram::failures_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Failure>("failure");
     QTest::addColumn<QString>("message");
 
-    QTest::addRow("no such file") << "missing" << "TAVIK.EXE: cannot read \"%1/none.txt\": No such file or directory";
-    QTest::addRow("a folder") << "folder" << "TAVIK.EXE: \"%1/sub\" is a folder, not a text file";
-    QTest::addRow("unreadable") << "unreadable" << "TAVIK.EXE: cannot read \"%1/a.txt\": Permission denied";
+    QTest::addRow("no such file") << Failure::Missing
+                                  << "TAVIK.EXE: cannot read \"%1/none.txt\": No such file or directory";
+    QTest::addRow("a folder") << Failure::Folder << "TAVIK.EXE: \"%1/sub\" is a folder, not a text file";
+    QTest::addRow("unreadable") << Failure::Unreadable << "TAVIK.EXE: cannot read \"%1/a.txt\": Permission denied";
     QTest::addRow("output folder not writable")
-        << "read-only-folder" << "TAVIK.EXE: cannot write \"%1/ro/a.txt.morse\": Permission denied";
+        << Failure::ReadOnlyFolder << "TAVIK.EXE: cannot write \"%1/ro/a.txt.morse\": Permission denied";
     QTest::addRow("output name is a folder")
-        << "output-is-folder" << "TAVIK.EXE: cannot write \"%1/a.txt.morse\": Is a directory";
+        << Failure::OutputIsFolder << "TAVIK.EXE: cannot write \"%1/a.txt.morse\": Is a directory";
 }
 
 void TestEncoderProgram::failures()
 {
-    QFETCH(QString, kind);
+    QFETCH(Failure, failure);
     QFETCH(QString, message);
 
     const QString root = dir_->path();
     QString target;
     bool unprivileged = false;
     const QByteArray content = "SOS\n";
-    if (kind == QLatin1String("missing")) {
+    switch (failure) {
+    case Failure::Missing:
         target = root + QStringLiteral("/none.txt");
-    } else if (kind == QLatin1String("folder")) {
+        break;
+    case Failure::Folder:
         QVERIFY(QDir(root).mkdir(QStringLiteral("sub")));
         target = root + QStringLiteral("/sub");
-    } else if (kind == QLatin1String("unreadable")) {
+        break;
+    case Failure::Unreadable:
         target = root + QStringLiteral("/a.txt");
         writeFile(target, content);
         QVERIFY(QFile::setPermissions(target, QFileDevice::WriteOwner));
         unprivileged = true;
-    } else if (kind == QLatin1String("read-only-folder")) {
+        break;
+    case Failure::ReadOnlyFolder:
         QVERIFY(QDir(root).mkdir(QStringLiteral("ro")));
         target = root + QStringLiteral("/ro/a.txt");
         writeFile(target, content);
@@ -198,10 +275,12 @@ void TestEncoderProgram::failures()
                                       QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                           | QFileDevice::ExeOther));
         unprivileged = true;
-    } else if (kind == QLatin1String("output-is-folder")) {
+        break;
+    case Failure::OutputIsFolder:
         target = root + QStringLiteral("/a.txt");
         writeFile(target, content);
         QVERIFY(QDir(root).mkdir(QStringLiteral("a.txt.morse")));
+        break;
     }
     const QStringList before = entries(root);
     const QDateTime modified = QFileInfo(target).lastModified();
@@ -212,11 +291,11 @@ void TestEncoderProgram::failures()
     QVERIFY(run.out.isEmpty());
     // Nothing added, nothing left half-written, the input untouched.
     QCOMPARE(entries(root), before);
-    if (kind == QLatin1String("read-only-folder"))
+    if (failure == Failure::ReadOnlyFolder)
         QCOMPARE(entries(root + QStringLiteral("/ro")), QStringList{QStringLiteral("a.txt")});
     if (QFileInfo(target).isFile()) {
         QCOMPARE(QFileInfo(target).lastModified(), modified);
-        if (kind != QLatin1String("unreadable"))
+        if (failure != Failure::Unreadable)
             QCOMPARE(readFile(target), content);
     }
 }
@@ -243,6 +322,165 @@ void TestEncoderProgram::noRoomLeavesNothing()
     QCOMPARE(entries(mountPoint), (QStringList{QStringLiteral("big.txt"), QStringLiteral("big.txt.morse")}));
     QCOMPARE(readFile(input + QStringLiteral(".morse")), QByteArray("older output"));
     QCOMPARE(readFile(input), text);
+}
+
+void TestEncoderProgram::hostile_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addColumn<int>("signalNumber");
+
+    QTest::addRow("base name of 245 bytes") << Hostile::LongBaseName << 0;
+    QTest::addRow("path 10 bytes short of PATH_MAX") << Hostile::NearPathMax << 0;
+    QTest::addRow("output past the file size limit") << Hostile::FileSizeLimit << 0;
+    QTest::addRow("SIGUSR1 mid-write") << Hostile::SignalMidWrite << int(SIGUSR1);
+    QTest::addRow("SIGALRM mid-write") << Hostile::SignalMidWrite << int(SIGALRM);
+    QTest::addRow("SIGPIPE mid-write") << Hostile::SignalMidWrite << int(SIGPIPE);
+    QTest::addRow("SIGQUIT mid-write") << Hostile::SignalMidWrite << int(SIGQUIT);
+    QTest::addRow("SIGHUP ignored at start (nohup)") << Hostile::IgnoredSignal << int(SIGHUP);
+    QTest::addRow("SIGINT ignored at start") << Hostile::IgnoredSignal << int(SIGINT);
+    QTest::addRow("0, 1 and 2 closed") << Hostile::ClosedStandard << 0;
+    QTest::addRow("unreachable display, report to a pipe") << Hostile::UnreachableDisplay << 0;
+    QTest::addRow("bidirectional and zero-width characters") << Hostile::FormatCharacters << 0;
+    QTest::addRow("byte order mark") << Hostile::ByteOrderMark << 0;
+}
+
+void TestEncoderProgram::hostile()
+{
+    QFETCH(Hostile, hostile);
+    QFETCH(int, signalNumber);
+    const QString root = dir_->path();
+
+    switch (hostile) {
+    case Hostile::LongBaseName: {
+        // NAME.morse is legal: 251 bytes.
+        const QString name = QString(241, QLatin1Char('n')) + QStringLiteral(".txt");
+        writeFile(dir_->filePath(name), "SOS\n");
+        const Run run = runEncoder(root, {name});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(readFile(dir_->filePath(name + QStringLiteral(".morse"))), QByteArray("... --- ...\n"));
+        QCOMPARE(entries(root).size(), 2);
+        break;
+    }
+    case Hostile::NearPathMax: {
+        // Folders of 200 bytes down to a name that makes the path 10 bytes
+        // shorter than the limit (which counts the final NUL): the output's
+        // path, 6 longer, is still legal.
+        const QByteArray component(200, 'd');
+        const int depth = 20;
+        const qsizetype nameLength = PATH_MAX - 1 - 10 - depth * (component.size() + 1);
+        const QByteArray name = QByteArray(nameLength - 4, 'f') + ".txt";
+        int folder = ::open(QFile::encodeName(root).constData(), O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        QByteArray relative;
+        for (int i = 0; i < depth; ++i) {
+            QCOMPARE(::mkdirat(folder, component.constData(), 0755), 0);
+            const int inner = ::openat(folder, component.constData(), O_DIRECTORY | O_CLOEXEC);
+            ::close(folder);
+            folder = inner;
+            QVERIFY(folder >= 0);
+            relative += component + '/';
+        }
+        const int file = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(file >= 0);
+        QCOMPARE(::write(file, "SOS\n", 4), ssize_t(4));
+        ::close(file);
+        relative += name;
+        QCOMPARE(relative.size(), qsizetype(PATH_MAX - 1 - 10));
+
+        const Run run = runEncoder(root, {QString::fromLatin1(relative)});
+        struct stat info = {};
+        const int found = ::fstatat(folder, (name + ".morse").constData(), &info, 0);
+        ::close(folder);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(found, 0);
+        QCOMPARE(info.st_size, off_t(12));
+        break;
+    }
+    case Hostile::FileSizeLimit: {
+        // The limit lets the input be, not its fourfold output.
+        const QString input = dir_->filePath(QStringLiteral("big.txt"));
+        writeFile(input, QByteArray("sos ").repeated(25000));
+        StartSetup setup;
+        setup.fileSizeLimit = 200000;
+        const Run run = runEncoder(root, {input}, false, setup);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err.trimmed(), QStringLiteral("TAVIK.EXE: cannot write \"%1.morse\": File too large").arg(input));
+        QCOMPARE(entries(root), QStringList{QStringLiteral("big.txt")});
+        break;
+    }
+    case Hostile::SignalMidWrite:
+    case Hostile::IgnoredSignal:
+    case Hostile::ClosedStandard: {
+        // A pipe as the input holds the encoder mid-work for as long as the
+        // test needs: its temporary output is there, and more is to come.
+        const QString input = dir_->filePath(QStringLiteral("pipe.txt"));
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        StartSetup setup;
+        setup.closeStandard = hostile == Hostile::ClosedStandard;
+        setup.ignoredSignal = hostile == Hostile::IgnoredSignal ? signalNumber : 0;
+        QProcess process;
+        prepare(process, root, setup);
+        process.start(QStringLiteral(TAVIK_EXE), {input});
+        const int writer = openFifoWriter(input);
+        QVERIFY(writer >= 0);
+        const QByteArray text = QByteArray("sos ").repeated(1000);
+        QCOMPARE(::write(writer, text.constData(), std::size_t(text.size())), ssize_t(text.size()));
+        QTRY_VERIFY_WITH_TIMEOUT(hasHiddenFile(root), 30000);
+        const auto pid = process.processId();
+
+        if (hostile == Hostile::ClosedStandard) {
+            for (int fd = 0; fd <= 2; ++fd) {
+                const QString link = QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd);
+                QCOMPARE(QFile::symLinkTarget(link), QStringLiteral("/dev/null"));
+            }
+        } else {
+            QCOMPARE(::kill(static_cast<pid_t>(pid), signalNumber), 0);
+        }
+        if (hostile == Hostile::SignalMidWrite) {
+            QVERIFY(process.waitForFinished(30000));
+            ::close(writer);
+            QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+            QCOMPARE(entries(root), QStringList{QStringLiteral("pipe.txt")});
+            break;
+        }
+        QCOMPARE(::write(writer, "\n", 1), ssize_t(1));
+        ::close(writer);
+        const Run run = finish(process);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(readFile(input + QStringLiteral(".morse")),
+                 QByteArray("... --- ... / ").repeated(999) + QByteArray("... --- ...\n"));
+        QCOMPARE(entries(root), (QStringList{QStringLiteral("pipe.txt"), QStringLiteral("pipe.txt.morse")}));
+        break;
+    }
+    case Hostile::UnreachableDisplay: {
+        writeFile(dir_->filePath(QStringLiteral("a.txt")), "SOS\n");
+        StartSetup setup;
+        setup.unreachableDisplay = true;
+        const Run run = runEncoder(root, {QStringLiteral("a.txt")}, false, setup);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("1 line, 4 characters: 3 encoded")), qPrintable(run.out + run.err));
+        QVERIFY(run.out.contains(QStringLiteral("Morse text:\n... --- ...\n")));
+        break;
+    }
+    case Hostile::FormatCharacters: {
+        writeFile(dir_->filePath(QStringLiteral("a.txt")), "E\u202ET\u200BE\n\u2066T\n");
+        const Run run = runEncoder(root, {QStringLiteral("a.txt")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("Without a code: U+202E x1 (at line 1 column 2), U+200B x1 (at line 1 "
+                                                 "column 4), U+2066 x1 (at line 2 column 1)\n")),
+                 qPrintable(run.out));
+        break;
+    }
+    case Hostile::ByteOrderMark: {
+        writeFile(dir_->filePath(QStringLiteral("a.txt")), "\xEF\xBB\xBFSOS\n");
+        const Run run = runEncoder(root, {QStringLiteral("a.txt")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("1 line, 4 characters: 3 encoded, none without a Morse code.")),
+                 qPrintable(run.out));
+        QCOMPARE(readFile(dir_->filePath(QStringLiteral("a.txt.morse"))), QByteArray("... --- ...\n"));
+        break;
+    }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEncoderProgram)

@@ -6,18 +6,65 @@
 // number and text of each way a start can fail.
 
 #include "launch.h"
+#include "test_support.h"
 
 #include <QtTest>
 
 #include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zelvane;
+using zelvane::test::writeFile;
+
+// The launcher's file actions, as the system gives them unless a test makes
+// one fail: defined here, they take the place of the C library's for the
+// launcher linked into this program.
+namespace {
+int failAddOpen = 0;
+int failAddCloseFrom = 0;
+
+template<class Function> Function systemFunction(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" int posix_spawn_file_actions_addopen(posix_spawn_file_actions_t *actions, int fd, const char *path,
+                                                int flags, mode_t mode) noexcept
+{
+    if (failAddOpen != 0)
+        return failAddOpen;
+    using Function = int (*)(posix_spawn_file_actions_t *, int, const char *, int, mode_t);
+    static const auto real = systemFunction<Function>("posix_spawn_file_actions_addopen");
+    return real(actions, fd, path, flags, mode);
+}
+
+extern "C" int posix_spawn_file_actions_addclosefrom_np(posix_spawn_file_actions_t *actions, int from) noexcept
+{
+    if (failAddCloseFrom != 0)
+        return failAddCloseFrom;
+    using Function = int (*)(posix_spawn_file_actions_t *, int);
+    static const auto real = systemFunction<Function>("posix_spawn_file_actions_addclosefrom_np");
+    return real(actions, from);
+}
 
 namespace {
+
+enum class StartFailure {
+    Missing,        // no TAVIK.EXE on PATH
+    NotExecutable,  // no execute permission
+    Folder,         // a folder of that name
+    BadFormat,      // a script without #!, which a shell would run
+    Huge,           // one word longer than the system takes
+    Nul,            // a NUL in the typed text
+    AddOpenRefused, // the file action for a closed descriptor is refused
+    CloseRefused,   // the file action that closes the rest is refused
+};
 
 // What the fake encoder wrote about its start: "key value" lines.
 struct Record
@@ -71,15 +118,6 @@ QList<QPair<int, QChar>> childProcesses()
             children.append({pid, fields[0].at(0)});
     }
     return children;
-}
-
-void writeFile(const QString &path, const QByteArray &content, QFileDevice::Permissions permissions)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    QVERIFY(file.setPermissions(permissions));
 }
 
 } // namespace
@@ -221,21 +259,25 @@ void TestLauncher::leavesNoZombies()
 
 void TestLauncher::failures_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<StartFailure>("failure");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("description");
 
-    QTest::addRow("not found") << QStringLiteral("missing") << ENOENT << QStringLiteral("No such file or directory");
-    QTest::addRow("not executable") << QStringLiteral("not-executable") << EACCES << QStringLiteral("Permission denied");
-    QTest::addRow("a folder") << QStringLiteral("folder") << EACCES << QStringLiteral("Permission denied");
-    QTest::addRow("no valid format") << QStringLiteral("bad-format") << ENOEXEC << QStringLiteral("Exec format error");
-    QTest::addRow("argument too long") << QStringLiteral("huge") << E2BIG << QStringLiteral("Argument list too long");
-    QTest::addRow("NUL in the text") << QStringLiteral("nul") << EINVAL << QStringLiteral("Invalid argument");
+    QTest::addRow("not found") << StartFailure::Missing << ENOENT << QStringLiteral("No such file or directory");
+    QTest::addRow("not executable") << StartFailure::NotExecutable << EACCES << QStringLiteral("Permission denied");
+    QTest::addRow("a folder") << StartFailure::Folder << EACCES << QStringLiteral("Permission denied");
+    QTest::addRow("no valid format") << StartFailure::BadFormat << ENOEXEC << QStringLiteral("Exec format error");
+    QTest::addRow("argument too long") << StartFailure::Huge << E2BIG << QStringLiteral("Argument list too long");
+    QTest::addRow("NUL in the text") << StartFailure::Nul << EINVAL << QStringLiteral("Invalid argument");
+    QTest::addRow("opening /dev/null refused")
+        << StartFailure::AddOpenRefused << ENOMEM << QStringLiteral("Cannot allocate memory");
+    QTest::addRow("closing the rest refused")
+        << StartFailure::CloseRefused << ENOMEM << QStringLiteral("Cannot allocate memory");
 }
 
 void TestLauncher::failures()
 {
-    QFETCH(QString, kind);
+    QFETCH(StartFailure, failure);
     QFETCH(int, number);
     QFETCH(QString, description);
 
@@ -244,33 +286,56 @@ void TestLauncher::failures()
     const QString encoder = bin + QStringLiteral("/TAVIK.EXE");
     const QString marker = dir_->filePath(QStringLiteral("ran-through-a-shell"));
     std::string typed = "file.txt";
+    int savedInput = -1;
 
-    if (kind == QLatin1String("missing")) {
+    switch (failure) {
+    case StartFailure::Missing:
         qputenv("PATH", bin.toLocal8Bit() + ":/nonexistent");
-    } else if (kind == QLatin1String("not-executable")) {
+        break;
+    case StartFailure::NotExecutable:
         qputenv("PATH", bin.toLocal8Bit());
         QFile::copy(QStringLiteral(ZELVANE_FAKE_BIN "/TAVIK.EXE"), encoder);
         QVERIFY(QFile::setPermissions(encoder, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    } else if (kind == QLatin1String("folder")) {
+        break;
+    case StartFailure::Folder:
         qputenv("PATH", bin.toLocal8Bit());
         QVERIFY(QDir().mkpath(encoder));
-    } else if (kind == QLatin1String("bad-format")) {
+        break;
+    case StartFailure::BadFormat:
         // A shell would run this; the launcher must not hand it to one.
         qputenv("PATH", bin.toLocal8Bit());
         writeFile(encoder, "touch " + marker.toLocal8Bit() + "\n",
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    } else if (kind == QLatin1String("huge")) {
+        break;
+    case StartFailure::Huge:
         typed = std::string(300 * 1024, 'a');
-    } else if (kind == QLatin1String("nul")) {
+        break;
+    case StartFailure::Nul:
         typed = std::string("a\0b", 3);
+        break;
+    case StartFailure::AddOpenRefused:
+        // Standard input closed, so that the launcher must open it for the encoder.
+        savedInput = ::fcntl(0, F_DUPFD_CLOEXEC, 3);
+        QVERIFY(savedInput > 2);
+        ::close(0);
+        failAddOpen = ENOMEM;
+        break;
+    case StartFailure::CloseRefused:
+        failAddCloseFrom = ENOMEM;
+        break;
     }
 
     // Root may run and read anything, but not execute a file without an x bit.
-    const auto failure = startEncoder(*launcher_, typed);
-    QVERIFY(failure.has_value());
-    QCOMPARE(failure->number, number);
-    QCOMPARE(QString::fromStdString(failure->description), description);
-    QCOMPARE(QString::fromStdString(errorReportText(*failure)),
+    const auto started = startEncoder(*launcher_, typed);
+    failAddOpen = failAddCloseFrom = 0;
+    if (savedInput >= 0) {
+        ::dup2(savedInput, 0);
+        ::close(savedInput);
+    }
+    QVERIFY(started.has_value());
+    QCOMPARE(started->number, number);
+    QCOMPARE(QString::fromStdString(started->description), description);
+    QCOMPARE(QString::fromStdString(errorReportText(*started)),
              QStringLiteral("Error: %1 Description: %2").arg(number).arg(description));
     // Once no child is left, whatever may have run has finished.
     QTRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);

@@ -6,12 +6,13 @@
 // system by the x11 test instead.
 
 #include "main_window.h"
-#include "test_support.h"
+#include "window_support.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QtTest>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void launchesWhatIsTyped();
     void errorBox_data();
     void errorBox();
+    void longTextHoldsTheCursorSteady();
 
 private:
     template<class T> T *child(const char *name) const
@@ -78,11 +80,13 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("parentName");
 
+    // clang-format off
     QTest::addRow("Frame1") << "Frame1" << "QGroupBox" << "Filename:" << QRect(8, 0, 257, 41) << "MAIN";
     QTest::addRow("FileName") << "FileName" << "QLineEdit" << "" << QRect(8, 16, 241, 19) << "Frame1";
     QTest::addRow("Command1") << "Command1" << "QPushButton" << "&OK" << QRect(80, 48, 57, 25) << "MAIN";
     QTest::addRow("Command2") << "Command2" << "QPushButton" << "E&xit" << QRect(144, 48, 57, 25) << "MAIN";
     QTest::addRow("Command3") << "Command3" << "QPushButton" << "&About" << QRect(208, 48, 57, 25) << "MAIN";
+    // clang-format on
 }
 
 void TestMainWindow::controls()
@@ -278,6 +282,23 @@ void TestMainWindow::errorBox()
     QCOMPARE(fileName->text(), QStringLiteral("missing.txt"));
     QVERIFY(window_->isVisible());
     QCOMPARE(window_->findChildren<QMessageBox *>().size(), 0);
+}
+
+void TestMainWindow::longTextHoldsTheCursorSteady()
+{
+    // A blinking cursor repaints, and so lays out, the whole text twice a
+    // second: with a pasted 5 MB text that kept a core busy while idle.
+    auto *fileName = child<QLineEdit>("FileName");
+    QStyleHints *hints = QGuiApplication::styleHints();
+    // The offscreen platform does not blink: give it a desktop's setting.
+    const int platform = hints->cursorFlashTime();
+    auto restore = qScopeGuard([&] { hints->setCursorFlashTime(platform); });
+    const int normal = 1000;
+    hints->setCursorFlashTime(normal);
+    fileName->setText(QString(5'000'000, QLatin1Char('a')));
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    fileName->setText(QStringLiteral("notes.txt"));
+    QCOMPARE(hints->cursorFlashTime(), normal);
 }
 
 QTEST_MAIN(TestMainWindow)

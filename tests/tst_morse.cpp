@@ -3,7 +3,8 @@
 //
 // The Morse encoding core: the code table, gaps and line breaks, characters
 // with no code, invalid UTF-8, and that cutting the input into pieces anywhere
-// changes nothing.
+// changes nothing. The pieces as the file reader makes, encodes and joins them
+// are checked through encodeFile itself, in tst_encode_file.
 
 #include "morse.h"
 #include "morse_cases.h"
@@ -31,10 +32,9 @@ private Q_SLOTS:
     void encodes();
     void everyTableEntry();
     void unknownCharactersAreCountedAndPlaced();
+    void manyDistinctUnknownStayBounded();
     void piecesChangeNothing_data();
     void piecesChangeNothing();
-    void joinedPiecesChangeNothing_data();
-    void joinedPiecesChangeNothing();
 };
 
 void TestMorse::encodes_data()
@@ -59,6 +59,9 @@ void TestMorse::encodes()
     QCOMPARE(encode(input, &stats), morse);
     QCOMPARE(stats.unknown, std::uint64_t(unknown));
     QCOMPARE(stats.characters - stats.unknown >= stats.encoded, true);
+    // A byte order mark at the start is no character at all.
+    if (input.startsWith("\xEF\xBB\xBF"))
+        QCOMPARE(stats.characters, std::uint64_t(input.size() - 3));
 }
 
 void TestMorse::everyTableEntry()
@@ -89,15 +92,29 @@ void TestMorse::unknownCharactersAreCountedAndPlaced()
     QCOMPARE(stats.unknown, std::uint64_t(2 + 1 + 20 + 1));
     QCOMPARE(stats.encoded, std::uint64_t(3));
     QCOMPARE(stats.characters, std::uint64_t(4 + 4 + 21));
-    QCOMPARE(stats.unknownKinds.at("#"), std::uint64_t(2));
-    QCOMPARE(stats.unknownKinds.at("\xC3\xBC"), std::uint64_t(1));
-    QCOMPARE(stats.unknownKinds.at("%"), std::uint64_t(20));
-    QCOMPARE(stats.unknownKinds.at("\\xFF"), std::uint64_t(1));
-    QCOMPARE(stats.firstUnknown.size(), MorseEncoder::maxUnknownPositions);
-    QCOMPARE(stats.firstUnknown[0], (UnknownCharacter{"#", 1, 3}));
-    QCOMPARE(stats.firstUnknown[1], (UnknownCharacter{"\xC3\xBC", 2, 1}));
-    QCOMPARE(stats.firstUnknown[2], (UnknownCharacter{"#", 2, 2}));
-    QCOMPARE(stats.firstUnknown[3], (UnknownCharacter{"%", 3, 1}));
+    QCOMPARE(stats.unknownCharacters,
+             (std::vector<UnknownCharacter>{{"#", 1, 3, 2}, {"\xC3\xBC", 2, 1, 1}, {"%", 3, 1, 20}, {"\\xFF", 3, 21, 1}}));
+}
+
+void TestMorse::manyDistinctUnknownStayBounded()
+{
+    // Thousands of distinct characters with no code: only the first few are
+    // listed, with exact counts; the rest is a total.
+    std::string text;
+    for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+        if (c < 0x4E02)
+            text += "\xE4\xB8\x80"; // U+4E00 again, twice
+    }
+    EncodingStats stats;
+    MorseEncoder::encodeAll(text, &stats);
+    QCOMPARE(stats.unknown, std::uint64_t(3002));
+    QCOMPARE(stats.unknownCharacters.size(), MorseEncoder::maxListed);
+    QCOMPARE(stats.unknownCharacters[0], (UnknownCharacter{"\xE4\xB8\x80", 1, 1, 3}));
+    QCOMPARE(stats.unknownCharacters[1], (UnknownCharacter{"\xE4\xB8\x81", 1, 3, 1}));
+    QCOMPARE(stats.unknownCharacters[9].column, std::uint64_t(12));
 }
 
 void TestMorse::piecesChangeNothing_data()
@@ -123,36 +140,11 @@ void TestMorse::piecesChangeNothing()
         QCOMPARE(stats.unknown, whole.unknown);
         QCOMPARE(stats.characters, whole.characters);
         QCOMPARE(stats.lines, whole.lines);
-        QCOMPARE(stats.firstUnknown, whole.firstUnknown);
+        QCOMPARE(stats.unknownCharacters, whole.unknownCharacters);
     }
     EncodingStats stats;
     QCOMPARE(encodeInPieces(text, everyByte, stats), expected);
-    QCOMPARE(stats.unknownKinds, whole.unknownKinds);
-}
-
-void TestMorse::joinedPiecesChangeNothing_data()
-{
-    QTest::addColumn<QByteArray>("input");
-    for (const Text &c : joinedPieces)
-        QTest::addRow("%s", c.name) << QByteArray(c.input.data(), qsizetype(c.input.size()));
-}
-
-void TestMorse::joinedPiecesChangeNothing()
-{
-    QFETCH(QByteArray, input);
-    const std::string text = input.toStdString();
-    EncodingStats whole;
-    const std::string expected = MorseEncoder::encodeAll(text, &whole);
-    for (std::size_t size : readSizes) {
-        EncodingStats stats;
-        QCOMPARE(QString::fromStdString(encodeInJoinedPieces(text, size, stats)), QString::fromStdString(expected));
-        QCOMPARE(stats.characters, whole.characters);
-        QCOMPARE(stats.encoded, whole.encoded);
-        QCOMPARE(stats.unknown, whole.unknown);
-        QCOMPARE(stats.lines, whole.lines);
-        QCOMPARE(stats.unknownKinds, whole.unknownKinds);
-        QCOMPARE(stats.firstUnknown, whole.firstUnknown);
-    }
+    QCOMPARE(stats.unknownCharacters, whole.unknownCharacters);
 }
 
 QTEST_GUILESS_MAIN(TestMorse)

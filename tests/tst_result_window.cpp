@@ -2,15 +2,24 @@
 // SPDX-License-Identifier: MIT
 //
 // The encoder's window: the result of a finished encoding, the failure of
-// one, the progress bar on a large file, and Close.
+// one, the progress bar on a large file, Close, and what a hostile input does
+// to the window: long names, many characters without a code, a read that
+// never ends.
 
 #include "result_window.h"
+#include "test_support.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestResultWindow : public QObject
 {
@@ -20,7 +29,11 @@ private Q_SLOTS:
     void showsTheResult();
     void showsAFailure();
     void progressOnALargeFile();
+    void hostile_data();
+    void hostile();
 };
+
+using zelvane::test::writeFile;
 
 namespace {
 
@@ -29,12 +42,18 @@ template<class T> T *part(QWidget *window, const char *name)
     return window->findChild<T *>(QString::fromLatin1(name));
 }
 
-void writeFile(const QString &path, const QByteArray &content)
+QString summaryText(QWidget *window)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    return part<QTextEdit>(window, "summary")->toPlainText();
 }
+
+enum class Hostile {
+    LongName,          // a name of 237 letters
+    LongFolder,        // a long folder path
+    ManyUnknown,       // thousands of distinct characters without a code
+    NoName,            // started with no file name
+    CloseWhileBlocked, // closed while the read waits on a pipe nobody writes
+};
 
 } // namespace
 
@@ -49,10 +68,9 @@ void TestResultWindow::showsTheResult()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Encoded notes.txt"));
     QVERIFY(window.succeeded());
-    const QString summary = part<QLabel>(&window, "summary")->text();
+    const QString summary = summaryText(&window);
     QVERIFY2(summary.contains(QFileInfo(input + QStringLiteral(".morse")).canonicalFilePath()), qPrintable(summary));
-    QVERIFY(summary.contains(QStringLiteral("Without a code: '#' x1")));
-    QVERIFY(summary.contains(QStringLiteral("line 1 column 5")));
+    QVERIFY(summary.contains(QStringLiteral("Without a code: '#' x1 (at line 1 column 5)")));
     auto *morse = part<QPlainTextEdit>(&window, "morse");
     QVERIFY(morse->isVisible());
     QCOMPARE(morse->toPlainText(), QStringLiteral("... --- ...\n"));
@@ -71,8 +89,7 @@ void TestResultWindow::showsAFailure()
     window.start();
     QTRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Could not encode missing.txt"));
     QVERIFY(!window.succeeded());
-    QCOMPARE(part<QLabel>(&window, "summary")->text(),
-             QStringLiteral("cannot read \"%1\": No such file or directory").arg(input));
+    QCOMPARE(summaryText(&window), QStringLiteral("cannot read \"%1\": No such file or directory").arg(input));
     QVERIFY(!part<QPlainTextEdit>(&window, "morse")->isVisible());
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
@@ -80,10 +97,11 @@ void TestResultWindow::showsAFailure()
 
 void TestResultWindow::progressOnALargeFile()
 {
-    // Big enough that the work outlasts the first looks at the progress.
+    // Big enough that the work outlasts the first looks at the progress; all
+    // blanks, so that it writes next to nothing.
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("large.txt"));
-    writeFile(input, QByteArray("the quick brown fox jumps over the lazy dog\n").repeated(3 << 20));
+    writeFile(input, QByteArray(128 << 20, ' ') + "E\n");
     tavik::ResultWindow window(input.toStdString());
     window.start();
     auto *bar = part<QProgressBar>(&window, "progress");
@@ -94,8 +112,103 @@ void TestResultWindow::progressOnALargeFile()
         QTest::qWait(5);
     }
     QVERIFY(window.succeeded());
-    QVERIFY2(seen, "no progress bar while a 132 MB file was encoded");
+    QVERIFY2(seen, "no progress bar while a 128 MB file was encoded");
     QVERIFY(!bar->isVisible());
+}
+
+void TestResultWindow::hostile_data()
+{
+    QTest::addColumn<Hostile>("hostile");
+    QTest::addRow("name of 237 letters") << Hostile::LongName;
+    QTest::addRow("long folder path") << Hostile::LongFolder;
+    QTest::addRow("3,000 distinct characters without a code") << Hostile::ManyUnknown;
+    QTest::addRow("no file name") << Hostile::NoName;
+    QTest::addRow("closed while the read waits") << Hostile::CloseWhileBlocked;
+}
+
+void TestResultWindow::hostile()
+{
+    QFETCH(Hostile, hostile);
+    QTemporaryDir dir;
+    QString input = dir.filePath(QStringLiteral("notes.txt"));
+    QByteArray content = "SOS\n";
+    switch (hostile) {
+    case Hostile::LongName:
+        input = dir.filePath(QString(237, QLatin1Char('n')));
+        break;
+    case Hostile::LongFolder: {
+        QString folder = dir.path();
+        for (int i = 0; i < 6; ++i)
+            folder += QLatin1Char('/') + QString(40, QLatin1Char('f'));
+        QVERIFY(QDir().mkpath(folder));
+        input = folder + QStringLiteral("/notes.txt");
+        break;
+    }
+    case Hostile::ManyUnknown:
+        content.clear();
+        for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c)
+            content += QString::fromUcs4(&c, 1).toUtf8();
+        break;
+    case Hostile::NoName:
+        input.clear();
+        break;
+    case Hostile::CloseWhileBlocked:
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        break;
+    }
+    if (!input.isEmpty() && hostile != Hostile::CloseWhileBlocked)
+        writeFile(input, content);
+
+    tavik::ResultWindow window(input.toStdString());
+    bool ended = false;
+    window.setEndWhileWorking([&] { ended = true; });
+    window.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *heading = part<QLabel>(&window, "heading");
+
+    if (hostile == Hostile::CloseWhileBlocked) {
+        // The encoding waits in open() for a writer that never comes: Close
+        // must end the program all the same.
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(ended);
+        // Lets the waiting read go, so that this test can end.
+        const int writer = ::open(QFile::encodeName(input).constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        ::close(writer);
+        return;
+    }
+
+    QTRY_VERIFY(!heading->text().startsWith(QStringLiteral("Encoding")));
+    QVERIFY(!ended);
+    const QString summary = summaryText(&window);
+    switch (hostile) {
+    case Hostile::LongName:
+    case Hostile::LongFolder: {
+        QVERIFY(window.succeeded());
+        // Elided in the heading, whole in its tooltip and in the summary.
+        QCOMPARE(heading->toolTip(), input);
+        QVERIFY2(heading->text().contains(QChar(0x2026)) || hostile == Hostile::LongFolder, qPrintable(heading->text()));
+        QVERIFY(summary.contains(QFileInfo(input + QStringLiteral(".morse")).canonicalFilePath()));
+        break;
+    }
+    case Hostile::ManyUnknown:
+        QVERIFY(window.succeeded());
+        QVERIFY2(summary.contains(QStringLiteral(", and 2990 more of other characters")), qPrintable(summary));
+        break;
+    case Hostile::NoName:
+        QVERIFY(!window.succeeded());
+        QCOMPARE(heading->text(), QStringLiteral("No file name was given"));
+        QVERIFY(summary.startsWith(QStringLiteral("usage: TAVIK.EXE FILE")));
+        break;
+    case Hostile::CloseWhileBlocked:
+        break;
+    }
+    // The window and every line of its summary stay on the screen.
+    const QRect available = window.screen()->availableGeometry();
+    QVERIFY2(available.contains(window.frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2").arg(window.frameGeometry().width()).arg(window.frameGeometry().height())));
+    auto *summaryBox = part<QTextEdit>(&window, "summary");
+    QVERIFY(summaryBox->document()->size().width() <= summaryBox->viewport()->width() + 1);
 }
 
 QTEST_MAIN(TestResultWindow)

@@ -10,7 +10,7 @@
 #include "icon.h"
 #include "icon_qt.h"
 #include "main_window.h"
-#include "test_support.h"
+#include "window_support.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -3,6 +3,7 @@
 #include "about_window.h"
 
 #include "about_window_form.h"
+#include "dialog_frame.h"
 #include "form_qt.h"
 #include "icon_qt.h"
 #include "zelvane/product.h"
@@ -29,8 +30,7 @@ QLabel *makeLabel(const zelvane::form::Control &control, QWidget *parent)
 } // namespace
 
 FrmAbout::FrmAbout(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, zelvane::dialogFrame)
 {
     using namespace zelvane;
     using namespace zelvane::form;

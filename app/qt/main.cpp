@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "launch.h"
 #include "main_window.h"
+#include "process_basics.h"
 #include "zelvane/product.h"
 
 #include <QApplication>
@@ -47,6 +48,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QSt
 
 int main(int argc, char *argv[])
 {
+    zelvane::openClosedStandardDescriptors();
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {

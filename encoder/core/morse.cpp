@@ -10,6 +10,7 @@ namespace tavik {
 
 namespace {
 
+// clang-format off
 const std::vector<MorseEntry> codeTable = {
     // Letters (lower case maps to these), ITU-R M.1677-1 part I, 1.1.1.
     {U'A', ".-"}, {U'B', "-..."}, {U'C', "-.-."}, {U'D', "-.."}, {U'E', "."}, {U'F', "..-."},
@@ -29,8 +30,9 @@ const std::vector<MorseEntry> codeTable = {
     // In wide use, though not in the Recommendation.
     {U'!', "-.-.--"}, {U'&', ".-..."}, {U';', "-.-.-."}, {U'_', "..--.-"}, {U'$', "...-..-"},
 };
+// clang-format on
 
-enum Class : std::uint8_t { CodeClass = 0, BlankClass = 1, NewlineClass = 2 };
+enum ByteClass : std::uint8_t { CodeClass = 0, BlankClass = 1, NewlineClass = 2 };
 
 // What one byte is: its code (or "\n" for a line break), the code's length
 // and its class. Bytes that need more (multibyte sequences, characters with
@@ -39,11 +41,11 @@ struct alignas(16) ByteEntry
 {
     char code[8];
     std::uint8_t length;
-    std::uint8_t kind;
+    std::uint8_t byteClass;
     std::uint8_t slow;
     std::uint8_t isCode;        // 1 for a code, else 0
     std::uint8_t separatorMask; // 0xFF for a code, else 0: only a code gets a separator
-    std::uint8_t shift;         // kind * 8, its place in nextState
+    std::uint8_t shift;         // byteClass * 8, its place in nextState
     std::uint8_t unused[2];
 };
 static_assert(sizeof(ByteEntry) == 16);
@@ -76,7 +78,7 @@ const std::array<ByteEntry, 256> &byteTable()
             ByteEntry &entry = t[c];
             entry.length = static_cast<std::uint8_t>(std::strlen(code));
             std::memcpy(entry.code, code, entry.length);
-            entry.kind = CodeClass;
+            entry.byteClass = CodeClass;
             entry.slow = 0;
             entry.isCode = 1;
             entry.separatorMask = 0xFF;
@@ -89,15 +91,16 @@ const std::array<ByteEntry, 256> &byteTable()
             }
         }
         // '\r' is a blank, so that "\r\n" ends a line like "\n".
-        for (unsigned char c : {' ', '\t', '\r', '\f', '\v'}) {
+        static constexpr unsigned char blanks[] = {' ', '\t', '\r', '\f', '\v'};
+        for (const unsigned char c : blanks) {
             t[c] = ByteEntry{};
-            t[c].kind = BlankClass;
+            t[c].byteClass = BlankClass;
             t[c].shift = BlankClass * 8;
         }
         t['\n'] = ByteEntry{};
         t['\n'].code[0] = '\n';
         t['\n'].length = 1;
-        t['\n'].kind = NewlineClass;
+        t['\n'].byteClass = NewlineClass;
         t['\n'].shift = NewlineClass * 8;
         return t;
     }();
@@ -186,13 +189,29 @@ const std::vector<MorseEntry> &morseTable()
     return codeTable;
 }
 
-void MorseEncoder::unknown(std::string_view text)
+void MorseEncoder::recordUnknown(std::string_view text)
 {
-    if (stats_.firstUnknown.size() < maxUnknownPositions)
-        stats_.firstUnknown.push_back({std::string(text), stats_.lines + 1, stats_.characters - lineStart_ + 1});
+    std::vector<UnknownCharacter> &list = stats_.unknownCharacters;
+    const std::string key(text);
+    if (const auto it = listed_.find(key); it != listed_.end()) {
+        ++list[it->second].count;
+    } else if (list.size() < listLimit_) {
+        listed_.emplace(key, list.size());
+        list.push_back({key, stats_.lines + 1, stats_.characters - lineStart_ + 1, 1});
+    }
     ++stats_.unknown;
-    ++stats_.unknownKinds[std::string(text)];
     ++stats_.characters;
+}
+
+void MorseEncoder::listOnly(const std::vector<std::string> &texts)
+{
+    stats_.unknownCharacters.clear();
+    listed_.clear();
+    for (const std::string &text : texts) {
+        listed_.emplace(text, stats_.unknownCharacters.size());
+        stats_.unknownCharacters.push_back({text, 0, 0, 0});
+    }
+    listLimit_ = texts.size();
 }
 
 std::size_t MorseEncoder::emitCode(std::string_view code, char *out)
@@ -206,8 +225,13 @@ std::size_t MorseEncoder::emitCode(std::string_view code, char *out)
     return separatorLength[g] + code.size();
 }
 
-std::size_t MorseEncoder::nonAscii(char32_t c, char *out)
+std::size_t MorseEncoder::encodeNonAscii(char32_t c, char *out)
 {
+    // Editors on some systems begin a UTF-8 file with a byte order mark.
+    if (c == 0xFEFF && atTextStart_ && stats_.characters == 0) {
+        atTextStart_ = false;
+        return 0;
+    }
     for (const MorseEntry &entry : codeTable) {
         if (entry.character == c)
             return emitCode(entry.code, out);
@@ -219,7 +243,7 @@ std::size_t MorseEncoder::nonAscii(char32_t c, char *out)
         ++stats_.characters;
         return 0;
     }
-    unknown(utf8(c));
+    recordUnknown(utf8(c));
     return 0;
 }
 
@@ -227,7 +251,7 @@ std::size_t MorseEncoder::decodeMultibyte(const unsigned char *&p, const unsigne
 {
     const Lead lead = leadOf(*p);
     if (lead.length == 0) {
-        unknown(invalidByteText(*p++));
+        recordUnknown(invalidByteText(*p++));
         return 0;
     }
     int have = 1;
@@ -236,7 +260,7 @@ std::size_t MorseEncoder::decodeMultibyte(const unsigned char *&p, const unsigne
     if (have == lead.length) {
         const char32_t c = decode(p, lead.length);
         p += lead.length;
-        return nonAscii(c, out);
+        return encodeNonAscii(c, out);
     }
     if (p + have == end) {
         // Cut at the end of this piece: keep it for the next.
@@ -247,7 +271,7 @@ std::size_t MorseEncoder::decodeMultibyte(const unsigned char *&p, const unsigne
         return 0;
     }
     // Not a valid sequence: the lead byte has no code; the rest is read anew.
-    unknown(invalidByteText(*p++));
+    recordUnknown(invalidByteText(*p++));
     return 0;
 }
 
@@ -264,7 +288,7 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
             partial_[partialLength_++] = *p++;
             if (partialLength_ == partialNeeded_) {
                 partialLength_ = 0;
-                out += nonAscii(decode(partial_, partialNeeded_), out);
+                out += encodeNonAscii(decode(partial_, partialNeeded_), out);
             }
         } else {
             out += rejectPartial(out);
@@ -301,7 +325,7 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
             stats_.encoded = encoded;
             gap_ = static_cast<Gap>(state);
             if (*q < 0x80) {
-                unknown(std::string_view(reinterpret_cast<const char *>(q), 1));
+                recordUnknown(std::string_view(reinterpret_cast<const char *>(q), 1));
                 ++q;
             } else {
                 out += decodeMultibyte(q, end, out);
@@ -335,7 +359,7 @@ std::size_t MorseEncoder::rejectPartial(char *out)
     const int restLength = partialLength_ - 1;
     std::memcpy(rest, partial_ + 1, static_cast<std::size_t>(restLength));
     partialLength_ = 0;
-    unknown(invalidByteText(partial_[0]));
+    recordUnknown(invalidByteText(partial_[0]));
     return encode({reinterpret_cast<const char *>(rest), static_cast<std::size_t>(restLength)}, out);
 }
 
@@ -374,7 +398,7 @@ std::size_t cutPoint(std::string_view data)
     return size;
 }
 
-void encodePiece(std::string_view piece, EncodedPiece &result)
+void encodePiece(std::string_view piece, EncodedPiece &result, bool first, const std::vector<std::string> *listed)
 {
     const std::size_t room = piece.size() * MorseEncoder::maxOutputPerByte + 64;
     if (result.capacity < room) {
@@ -385,7 +409,9 @@ void encodePiece(std::string_view piece, EncodedPiece &result)
     // Started as after a letter, the piece's first code is preceded by " "
     // or by " / " if blanks came first: the joiner reads which and replaces it.
     MorseEncoder encoder;
-    encoder.startAfterLetter();
+    encoder.startAfterLetter(first);
+    if (listed)
+        encoder.listOnly(*listed);
     result.size = encoder.encode(piece, result.buffer.get());
     result.size += encoder.flushPartial(result.buffer.get() + result.size);
     result.stats = encoder.stats();
@@ -393,7 +419,7 @@ void encodePiece(std::string_view piece, EncodedPiece &result)
     result.charactersOnLine = encoder.charactersOnLine();
 }
 
-std::string_view PieceJoiner::join(const EncodedPiece &piece, std::size_t &skip)
+std::string_view PieceJoiner::join(const EncodedPiece &piece, std::string_view input, std::size_t &skip)
 {
     using Gap = MorseEncoder::Gap;
     static constexpr std::string_view separators[3] = {"", " ", " / "};
@@ -417,22 +443,68 @@ std::string_view PieceJoiner::join(const EncodedPiece &piece, std::size_t &skip)
 
     // Counts: positions on the piece's first line go on from the open line.
     const EncodingStats &s = piece.stats;
-    for (UnknownCharacter u : s.firstUnknown) {
-        if (stats_.firstUnknown.size() >= MorseEncoder::maxUnknownPositions)
-            break;
-        if (u.line == 1)
-            u.column += charactersOnLine_;
-        u.line += stats_.lines;
-        stats_.firstUnknown.push_back(u);
-    }
-    for (const auto &[character, n] : s.unknownKinds)
-        stats_.unknownKinds[character] += n;
+    addCounts(s, input);
     stats_.characters += s.characters;
     stats_.encoded += s.encoded;
     stats_.unknown += s.unknown;
     stats_.lines += s.lines;
     charactersOnLine_ = s.lines > 0 ? piece.charactersOnLine : charactersOnLine_ + piece.charactersOnLine;
     return separator;
+}
+
+void PieceJoiner::addCounts(const EncodingStats &piece, std::string_view input)
+{
+    std::vector<UnknownCharacter> &list = stats_.unknownCharacters;
+    const std::size_t listedBefore = list.size();
+    std::vector<bool> counted(listedBefore, false);
+    std::uint64_t inPieceList = 0;
+    for (const UnknownCharacter &u : piece.unknownCharacters) {
+        inPieceList += u.count;
+        if (const auto it = listed_.find(u.text); it != listed_.end()) {
+            list[it->second].count += u.count;
+            if (it->second < listedBefore)
+                counted[it->second] = true;
+        } else if (list.size() < MorseEncoder::maxListed) {
+            // The piece lists its characters in the order they first appear,
+            // so the text's next ones are its first ones not yet listed.
+            listed_.emplace(u.text, list.size());
+            UnknownCharacter placed = u;
+            if (placed.line == 1)
+                placed.column += charactersOnLine_;
+            placed.line += stats_.lines;
+            list.push_back(std::move(placed));
+        }
+    }
+    // A piece that held more distinct characters than it lists may hold some
+    // that the text listed before it, uncounted: count those again. Only a
+    // piece encoded before the text's list was full can be one.
+    std::vector<std::string> missing;
+    if (inPieceList < piece.unknown) {
+        for (std::size_t i = 0; i < listedBefore; ++i) {
+            if (!counted[i])
+                missing.push_back(list[i].text);
+        }
+    }
+    if (!missing.empty()) {
+        const std::size_t room = input.size() * MorseEncoder::maxOutputPerByte + 64;
+        if (scratchSize_ < room) {
+            scratch_.reset(new char[room]);
+            scratchSize_ = room;
+        }
+        MorseEncoder encoder;
+        encoder.startAfterLetter(false);
+        encoder.listOnly(missing);
+        const std::size_t written = encoder.encode(input, scratch_.get());
+        encoder.flushPartial(scratch_.get() + written);
+        for (const UnknownCharacter &u : encoder.stats().unknownCharacters)
+            list[listed_.at(u.text)].count += u.count;
+    }
+    if (!fullList_ && list.size() == MorseEncoder::maxListed) {
+        auto texts = std::make_shared<std::vector<std::string>>();
+        for (const UnknownCharacter &u : list)
+            texts->push_back(u.text);
+        fullList_ = std::move(texts);
+    }
 }
 
 EncodingStats PieceJoiner::finish()

@@ -4,20 +4,22 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tavik {
 
-// A character with no Morse code, and where it stands (1-based, in characters).
+// A character with no Morse code: how often it occurs and where it first
+// stands (1-based, in characters).
 struct UnknownCharacter
 {
     std::string text; // the character as UTF-8, or "\xNN" for a byte that is not UTF-8
     std::uint64_t line = 0;
     std::uint64_t column = 0;
+    std::uint64_t count = 0;
 
     bool operator==(const UnknownCharacter &) const = default;
 };
@@ -28,14 +30,16 @@ struct EncodingStats
     std::uint64_t encoded = 0;    // characters written as Morse code
     std::uint64_t unknown = 0;    // characters with no code, left out
     std::uint64_t lines = 0;      // lines read (a last line without a break counts)
-    std::map<std::string, std::uint64_t> unknownKinds; // each character with no code, and how often
-    std::vector<UnknownCharacter> firstUnknown;         // where the first few stand
+    // The first distinct characters with no code, in the order they first
+    // appear; the `unknown` occurrences not counted here are of others.
+    std::vector<UnknownCharacter> unknownCharacters;
 };
 
 // Encodes UTF-8 text into International Morse code (ITU-R M.1677-1, with the
 // common additions ! & ; _ $), in pieces of any size:
 // - letters are separated by one blank, words by " / ", line breaks are kept
 //   ("\r\n" and "\n" become "\n");
+// - a byte order mark at the very start of the text is skipped, uncounted;
 // - runs of blanks between words make one word gap; blanks at a line's start
 //   or end make none;
 // - a character with no code is left out and counted, and so is each byte that
@@ -46,7 +50,9 @@ public:
     // What separates the next letter from what came before.
     enum class Gap : std::uint8_t { LineStart, Letter, Word };
 
-    static constexpr std::size_t maxUnknownPositions = 10;
+    // How many distinct characters with no code the stats list: the memory
+    // they take stays small however varied the text.
+    static constexpr std::size_t maxListed = 10;
 
     // The most output one byte of input can give; callers size buffers with it.
     static constexpr std::size_t maxOutputPerByte = 11;
@@ -68,16 +74,25 @@ public:
     // Characters read since the last line break.
     std::uint64_t charactersOnLine() const { return stats_.characters - lineStart_; }
 
-    // Starts as if a letter had just been written (for pieces of a text).
-    void startAfterLetter() { gap_ = Gap::Letter; }
+    // Starts as if a letter had just been written (for pieces of a text); a
+    // piece other than the first is not at the text's start.
+    void startAfterLetter(bool atTextStart)
+    {
+        gap_ = Gap::Letter;
+        atTextStart_ = atTextStart;
+    }
+
+    // Counts these characters with no code, and lists no other: for a piece
+    // of a text whose list is already full.
+    void listOnly(const std::vector<std::string> &texts);
 
     // Convenience for small texts.
     static std::string encodeAll(std::string_view input, EncodingStats *stats = nullptr);
 
 private:
-    void unknown(std::string_view text);
+    void recordUnknown(std::string_view text);
     std::size_t emitCode(std::string_view code, char *out);
-    std::size_t nonAscii(char32_t c, char *out);
+    std::size_t encodeNonAscii(char32_t c, char *out);
     std::size_t decodeMultibyte(const unsigned char *&p, const unsigned char *end, char *out);
     // Drops a sequence cut short: its lead byte counts as unknown, the rest is
     // read again.
@@ -91,6 +106,9 @@ private:
     int partialNeeded_ = 0;
 
     std::uint64_t lineStart_ = 0; // characters before the current line
+    bool atTextStart_ = true;
+    std::size_t listLimit_ = maxListed;
+    std::unordered_map<std::string, std::size_t> listed_; // text -> index in unknownCharacters
     EncodingStats stats_;
 };
 
@@ -113,22 +131,38 @@ struct EncodedPiece
     std::uint64_t charactersOnLine = 0;
 };
 
-void encodePiece(std::string_view piece, EncodedPiece &result);
+// `first` says the piece starts the text (where a byte order mark is skipped);
+// `listed`, when given, is the text's full list of characters with no code,
+// which the piece then counts instead of making a list of its own.
+void encodePiece(std::string_view piece, EncodedPiece &result, bool first,
+                 const std::vector<std::string> *listed = nullptr);
 
 class PieceJoiner
 {
 public:
-    // For the next piece in order: the separator to write first, then the
-    // piece's buffer from `skip` on.
-    std::string_view join(const EncodedPiece &piece, std::size_t &skip);
+    // For the next piece in order, encoded from `input`: the separator to
+    // write first, then the piece's buffer from `skip` on. A piece whose own
+    // list of characters with no code ran full may lack the count of one the
+    // text lists: `input` is then counted again for those.
+    std::string_view join(const EncodedPiece &piece, std::string_view input, std::size_t &skip);
+
+    // The text's list of characters with no code once it is full, for the
+    // pieces still to be encoded; else null.
+    std::shared_ptr<const std::vector<std::string>> fullList() const { return fullList_; }
 
     // The counts of the whole text, once the last piece is joined.
     EncodingStats finish();
 
 private:
+    void addCounts(const EncodingStats &piece, std::string_view input);
+
     MorseEncoder::Gap gap_ = MorseEncoder::Gap::LineStart;
     std::uint64_t charactersOnLine_ = 0;
     EncodingStats stats_;
+    std::unordered_map<std::string, std::size_t> listed_;
+    std::shared_ptr<const std::vector<std::string>> fullList_;
+    std::unique_ptr<char[]> scratch_; // for counting a piece again
+    std::size_t scratchSize_ = 0;
 };
 
 // The table, for documentation and tests: each character with its code.

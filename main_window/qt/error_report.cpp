@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "error_report.h"
 
+#include "dialog_frame.h"
+
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,10 +15,7 @@ namespace zelvane {
 void showErrorReport(QWidget *parent, const QString &text)
 {
     QMessageBox box(parent);
-    // A dialog frame: title and close box, no minimise or maximise.
-    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                       | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                       | Qt::WindowStaysOnTopHint);
+    box.setWindowFlags(dialogFrame | Qt::WindowStaysOnTopHint);
     box.setObjectName(QStringLiteral("ErrorReport"));
     box.setWindowTitle(QStringLiteral("ERROR"));
     box.setIcon(QMessageBox::NoIcon);

@@ -12,9 +12,11 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleHints>
 
 #include <limits>
 
@@ -28,6 +30,11 @@ QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *ob
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
     return nullptr;
 }
+
+// Each blink of the cursor repaints the text box, and the toolkit lays out
+// its whole text for that: with megabytes in it, blinking alone keeps a core
+// busy. Past this length the cursor is held steady instead.
+constexpr qsizetype steadyCursorLength = 10000;
 
 QPushButton *makeButton(const zelvane::form::Control &control, QWidget *parent)
 {
@@ -80,6 +87,7 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     // A QWidget window has no default button of its own: Enter in the text box
     // presses OK.
     connect(FileName, &QLineEdit::returnPressed, Command1, &QPushButton::click);
+    connect(FileName, &QLineEdit::textChanged, this, &MAIN::FileName_Change);
     connect(Command1, &QPushButton::clicked, this, &MAIN::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &MAIN::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &MAIN::Command3_Click);
@@ -89,6 +97,20 @@ void MAIN::Command1_Click()
 {
     if (const auto failure = zelvane::startEncoder(launcher_, FileName->text().toStdString()))
         zelvane::showErrorReport(this, QString::fromStdString(zelvane::errorReportText(*failure)));
+}
+
+void MAIN::FileName_Change()
+{
+    // The setting is the application's; this is its only text box.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const bool steady = FileName->text().size() > steadyCursorLength;
+    if (steady && normalCursorFlashTime_ < 0) {
+        normalCursorFlashTime_ = hints->cursorFlashTime();
+        hints->setCursorFlashTime(0);
+    } else if (!steady && normalCursorFlashTime_ >= 0) {
+        hints->setCursorFlashTime(normalCursorFlashTime_);
+        normalCursorFlashTime_ = -1;
+    }
 }
 
 void MAIN::Command2_Click()

@@ -24,8 +24,10 @@ private:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
+    void FileName_Change();
 
     zelvane::Launcher &launcher_;
+    int normalCursorFlashTime_ = -1; // while the cursor is held steady, else -1
 
     QGroupBox *Frame1;
     QLineEdit *FileName;

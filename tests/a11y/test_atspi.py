@@ -12,6 +12,8 @@ import sys
 import time
 import unittest
 
+# The helpers are imported from the source tree: write no byte code there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
 import x11_support as x  # noqa: E402
 

@@ -33,6 +33,8 @@ dpkg-deb -x "$main" "$out/x"
 file "$out/x/usr/bin/zelvane" | grep -q ', stripped' || { echo "zelvane is not stripped"; exit 1; }
 
 # No errors and no warnings; informational tags are printed for the record.
-lintian --fail-on error,warning --info --display-info --tag-display-limit 0 "$main" "$encoder"
+# Lintian keeps its scratch files in TMPDIR (and leaves some): in ours.
+mkdir "$out/tmp"
+TMPDIR=$out/tmp lintian --fail-on error,warning --info --display-info --tag-display-limit 0 "$main" "$encoder"
 apt-get install --simulate "$main" "$encoder" >"$out/apt.log" 2>&1 || { cat "$out/apt.log"; exit 1; }
 echo "deb packages: all checks passed"

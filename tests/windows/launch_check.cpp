@@ -79,7 +79,8 @@ int wmain()
             continue;
         }
         std::string content;
-        for (int i = 0; i < 1000 && content.empty(); ++i) {
+        // Up to a minute: under Wine on a loaded machine a start can be slow.
+        for (int i = 0; i < 6000 && content.empty(); ++i) {
             Sleep(10);
             content = readFile(record);
         }

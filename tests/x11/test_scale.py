@@ -11,6 +11,8 @@ import sys
 import tempfile
 import unittest
 
+# The helpers are imported from the source tree: write no byte code there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x11_support as x  # noqa: E402
 
@@ -97,7 +99,9 @@ class ScaleTest(unittest.TestCase):
         settled(lambda: root_pixels(*about))
         screenshot(os.path.join(x.ARGS.artifacts, f"about-window-{x.ARGS.dpi}dpi.png"), about, margin=80)
         self.assertIsNone(picture_mismatch(about, factor))
+        self.assertTrue(x.wait_until(lambda: z.focused() == about_id), "the About window has no focus")
         z.key("Return")
+        self.assertTrue(x.wait_until(lambda: not x.visible_windows("About Zelvane ")))
 
 
 if __name__ == "__main__":

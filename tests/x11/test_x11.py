@@ -13,6 +13,8 @@ import sys
 import tempfile
 import unittest
 
+# The helpers are imported from the source tree: write no byte code there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from x11_support import (ZelvaneSession, atoms, cardinals, children, run, run_tests, source_icon,  # noqa: E402
                          visible_windows, wait_until, window_geometry, window_manager_done, xprop)
@@ -82,7 +84,9 @@ class MainWindowTest(unittest.TestCase):
         # Keys are handled in order: once Alt+A has opened the About window,
         # Escape has been handled too.
         self.z.key("alt+a")
-        self.assertTrue(wait_until(lambda: visible_windows("About Zelvane ")), "Alt+A after Escape did nothing")
+        about = wait_until(lambda: visible_windows("About Zelvane "))
+        self.assertTrue(about, "Alt+A after Escape did nothing")
+        self.assertTrue(wait_until(lambda: self.z.focused() == about[0]), "the About window has no focus")
         self.z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
         self.assertIsNone(self.z.proc.poll())
@@ -150,6 +154,36 @@ class UncleanStartTest(unittest.TestCase):
         self.assertEqual(record["session_leader"], "1")
 
 
+class ClosedDescriptorsStartTest(unittest.TestCase):
+    """Zelvane started with standard descriptors closed: each is open on
+    /dev/null from the start, so that no connection lands on one and takes
+    the toolkit's messages."""
+
+    CASES = (
+        # (what, descriptors closed, extra environment)
+        ("standard error closed while the toolkit writes messages", (2,), {"QT_LOGGING_RULES": "qt.*=true"}),
+        ("0, 1 and 2 closed", (0, 1, 2), {}),
+    )
+
+    def test_starts(self):
+        for what, closed, env in self.CASES:
+            with self.subTest(what):
+                def close_them(closed=closed):
+                    for fd in closed:
+                        os.close(fd)
+
+                z = ZelvaneSession(preexec=close_them, extra_env=env)
+                try:
+                    for fd in closed:
+                        self.assertEqual(os.readlink(f"/proc/{z.proc.pid}/fd/{fd}"), "/dev/null")
+                    z.key("Return")
+                    record = z.read_record()
+                    self.assertIsNotNone(record)
+                    self.assertEqual(record["fds"].split(), ["0", "1", "2"])
+                finally:
+                    z.close()
+
+
 class ErrorBoxTest(unittest.TestCase):
     def test_error_box_is_modal_above_and_leaves_the_window_as_it_was(self):
         z = ZelvaneSession(path_first=False)
@@ -178,7 +212,9 @@ class ErrorBoxTest(unittest.TestCase):
         # Once more: one box per press.
         self.assertTrue(wait_until(lambda: z.focused() == z.window), "the focus did not come back")
         z.key("Return")
-        self.assertEqual(len(wait_until(lambda: visible_windows("ERROR"))), 1)
+        boxes = wait_until(lambda: visible_windows("ERROR"))
+        self.assertEqual(len(boxes), 1)
+        self.assertTrue(wait_until(lambda: z.focused() == boxes[0]), "the box has no focus")
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("ERROR")))
         self.assertIsNone(z.proc.poll())
@@ -220,6 +256,7 @@ class AboutWindowTest(unittest.TestCase):
             # window is gone an encoder started by the click would be running.
             mx, my, _, _ = window_geometry(z.window)
             run("xdotool", "mousemove", str(mx + 108), str(my + 60), "click", "1")
+            self.assertTrue(wait_until(lambda: z.focused() == about), "the About window has no focus")
             z.key("Return")
             self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
             self.assertEqual(children(z.proc.pid), [], "a click on the main window started the encoder")
@@ -249,6 +286,66 @@ class EndToEndTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - my notes.txt")))
         self.assertIsNone(z.proc.poll())
         self.assertEqual(sorted(os.listdir(folder.name)), ["my notes.txt", "my notes.txt.morse"])
+
+
+    def test_empty_name_shows_the_usage_in_the_encoders_window(self):
+        z = ZelvaneSession(bin_dir=os.path.dirname(x11_support.ARGS.zelvane))
+        self.addCleanup(z.close)
+        z.key("Return")
+        windows = wait_until(lambda: visible_windows("TAVIK.EXE"))
+        self.assertEqual(len(windows), 1, "the encoder showed no window for a missing name")
+        z.key("Return")
+        self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE")))
+
+    def test_close_while_the_read_waits_ends_the_encoder(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        fifo = os.path.join(folder.name, "pipe")
+        os.mkfifo(fifo)
+        encoder = os.path.join(os.path.dirname(x11_support.ARGS.zelvane), "TAVIK.EXE")
+        env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+        proc = subprocess.Popen([encoder, fifo], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        windows = wait_until(lambda: visible_windows("TAVIK.EXE - pipe"))
+        self.assertEqual(len(windows), 1)
+        run("xdotool", "windowactivate", "--sync", str(windows[0]))
+        run("xdotool", "key", "--clearmodifiers", "Escape")
+        try:
+            status = proc.wait(10)
+        except subprocess.TimeoutExpired:
+            status = None
+        self.assertEqual(status, 1, "the encoder did not end when its window was closed")
+        self.assertEqual(os.listdir(folder.name), ["pipe"])
+
+
+    def test_x_server_dying_mid_run_leaves_no_temporary_output(self):
+        # An X server of its own, killed while the encoder writes (a logout).
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"], pass_fds=(write_end,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: xvfb.poll() is None and (xvfb.kill(), xvfb.wait()))
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            display = ":" + f.readline().strip()
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        fifo = os.path.join(folder.name, "pipe")
+        os.mkfifo(fifo)
+        encoder = os.path.join(os.path.dirname(x11_support.ARGS.zelvane), "TAVIK.EXE")
+        env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
+        env["DISPLAY"] = display
+        proc = subprocess.Popen([encoder, fifo], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        with open(fifo, "wb") as writer:
+            writer.write(b"sos sos\n" * 100000)
+            self.assertTrue(wait_until(lambda: len(os.listdir(folder.name)) == 2), "no temporary output")
+            xvfb.kill()
+            xvfb.wait()
+            try:
+                proc.wait(20)
+            except subprocess.TimeoutExpired:
+                self.fail("the encoder did not end with its X server")
+        self.assertEqual(os.listdir(folder.name), ["pipe"])
 
 
 class NoDisplayTest(unittest.TestCase):

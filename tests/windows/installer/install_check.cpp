@@ -19,6 +19,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
@@ -38,11 +39,10 @@ std::string utf8(const std::wstring &wide)
 {
     if (wide.empty())
         return {};
-    const int length
-        = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                           nullptr);
     std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length, nullptr, nullptr);
     return out;
 }
 
@@ -79,8 +79,7 @@ bool exists(const std::wstring &path)
 
 std::string readFile(const std::wstring &path)
 {
-    const HANDLE file
-        = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
     std::string content;
@@ -234,8 +233,7 @@ std::wstring textOf(HWND window)
 {
     wchar_t text[4096];
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                             &length))
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length))
         return {};
     return std::wstring(text, std::min<std::size_t>(length, 4095));
 }
@@ -287,8 +285,8 @@ void encoderFoundBeside(const std::string &what, const std::wstring &folder)
     const HWND edit = main ? findChild(main, L"Edit", nullptr) : nullptr;
     const HWND ok = main ? findChild(main, L"Button", L"&OK") : nullptr;
     if (check::that(edit && ok, what + ": the text box and OK found")) {
-        SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"first run.txt"), SMTO_ABORTIFHUNG,
-                            5000, nullptr);
+        SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"first run.txt"), SMTO_ABORTIFHUNG, 5000,
+                            nullptr);
         // Posted: a failure's box would hold a sent message until answered.
         PostMessageW(ok, BM_CLICK, 0, 0);
         HWND encoder = nullptr, error = nullptr;
@@ -362,7 +360,8 @@ void install(const std::wstring &installer, const std::wstring &builtZelvane, co
     for (const auto &value : values) {
         std::wstring got;
         const bool found = registryValue(uninstallKey, value.name, got);
-        check::that(found && sameText(got, value.expected), "Add/Remove Programs " + utf8(value.name) + " " + show(got));
+        check::that(found && sameText(got, value.expected),
+                    "Add/Remove Programs " + utf8(value.name) + " " + show(got));
     }
 
     encoderFoundBeside("installed", folder);
@@ -410,8 +409,9 @@ int wmain(int argc, wchar_t *argv[])
 {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     if (!(mode == L"install" && argc == 5) && !(mode == L"portable" && argc == 3)) {
-        std::fprintf(stderr, "usage: install_check install INSTALLER ZELVANE.EXE TAVIK.EXE\n"
-                             "       install_check portable FOLDER\n");
+        std::fprintf(stderr,
+                     "usage: install_check install INSTALLER ZELVANE.EXE TAVIK.EXE\n"
+                     "       install_check portable FOLDER\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

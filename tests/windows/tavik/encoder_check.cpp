@@ -171,8 +171,7 @@ std::wstring textOf(HWND window)
 {
     wchar_t text[8192];
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                             &length))
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length))
         return {};
     return std::wstring(text, std::min<std::size_t>(length, 8191));
 }
@@ -206,7 +205,8 @@ enum class Older { None, Writable, ReadOnly, Held };
 enum class Outcome { Encoded, Failed, NoName };
 enum class Closing { Enter, Escape, CloseBox, CloseButton };
 
-const std::string text = "Hello, World!\r\nSOS \xC3\xA9 #\r\n73 de \xC3\x9C" "ber\n";
+const std::string text = "Hello, World!\r\nSOS \xC3\xA9 #\r\n73 de \xC3\x9C"
+                         "ber\n";
 const std::string morse = ".... . .-.. .-.. --- --..-- / .-- --- .-. .-.. -.. -.-.--\n"
                           "... --- ... / ..-..\n"
                           "--... ...-- / -.. . / -... . .-.\n";
@@ -239,7 +239,7 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     }
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring fileName = c.typed.size() >= 2 && c.typed.front() == L'"' ? c.typed.substr(1, c.typed.size() - 2)
-                                                                               : c.typed;
+                                                                                 : c.typed;
     const std::wstring inputPath = folder + L"\\" + fileName;
     const std::wstring outputPath = inputPath + L".morse";
     std::set<std::wstring> expectedFiles;
@@ -302,10 +302,9 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     if (check::that(shown, name + ": its window shows a result " + show(headingText))) {
         const std::wstring shownName = fileName.substr(fileName.find_last_of(L"\\/") + 1);
         const wchar_t *expectedHeading = c.outcome == Outcome::Encoded ? L"Encoded "
-            : c.outcome == Outcome::Failed                           ? L"Could not encode "
-                                                                     : L"No file name was given";
-        check::that(headingText
-                        == expectedHeading + (c.outcome == Outcome::NoName ? std::wstring() : shownName),
+            : c.outcome == Outcome::Failed                             ? L"Could not encode "
+                                                                       : L"No file name was given";
+        check::that(headingText == expectedHeading + (c.outcome == Outcome::NoName ? std::wstring() : shownName),
                     name + ": heading " + show(headingText));
         const std::wstring title = textOf(window);
         check::that(title == (c.outcome == Outcome::NoName ? L"TAVIK.EXE" : L"TAVIK.EXE - " + shownName),
@@ -317,8 +316,7 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
         GUITHREADINFO gui = {};
         gui.cbSize = sizeof gui;
         const bool focus = waitFor([&] {
-            return GetForegroundWindow() == window
-                && GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui)
+            return GetForegroundWindow() == window && GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui)
                 && gui.hwndFocus == GetDlgItem(window, IDOK);
         });
         check::that(focus, name + ": in front, the focus on Close");
@@ -370,6 +368,79 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     check::that(after == expected, name + ": nothing else left in the folder:" + toUtf8(listing));
 }
 
+// Its window closed, or the process ended, while it works: whenever that
+// falls, the encoding is either cancelled (exit code 1, no output) or complete
+// (the whole output), and no temporary is left: an ended process's temporary
+// is deleted by the system, as it was marked to be.
+enum class Stop { CloseWindow, EndProcess };
+
+void stoppedWhileWorking(const std::wstring &tavik, const std::wstring &folder, Stop stop)
+{
+    const std::string name = stop == Stop::CloseWindow ? "closed while working" : "ended while working";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::size_t size = 32 << 20;
+    writeFile(folder + L"\\large.txt", std::string(size, 'e'));
+    std::wstring commandLine = L"TAVIK.EXE large.txt";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!check::that(CreateProcessW(tavik.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    folder.c_str(), &startup, &process),
+                     name + ": started"))
+        return;
+    HWND window = nullptr;
+    check::that(waitFor([&] { return (window = windowOf(process.dwProcessId)) != nullptr; }),
+                name + ": its window is shown");
+    // Closed as soon as the temporary is there, or the work is done.
+    waitFor([&] {
+        return listFolder(folder).size() > 1 || textOf(GetDlgItem(window, IDC_HEADING)).rfind(L"Encoded", 0) == 0;
+    });
+    constexpr DWORD endedCode = 77;
+    if (stop == Stop::CloseWindow)
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else
+        TerminateProcess(process.hProcess, endedCode);
+    const bool ended = WaitForSingleObject(process.hProcess, deadlineMs) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 99);
+    DWORD code = 99;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    bool exists = false;
+    const std::string output = readFile(folder + L"\\large.txt.morse", &exists);
+    const DWORD stoppedCode = stop == Stop::CloseWindow ? 1 : endedCode;
+    const bool cancelledCleanly = code == stoppedCode && !exists;
+    const bool completed = (code == 0 || code == stoppedCode) && output.size() == size * 2 - 1;
+    check::that(ended && (cancelledCleanly || completed),
+                name + ": "
+                    + (completed              ? "completed"
+                           : cancelledCleanly ? "cancelled"
+                                              : "neither")
+                    + ", exit code " + std::to_string(code) + ", output of " + std::to_string(output.size())
+                    + " bytes");
+    // The system closes an ended process's handles as it goes.
+    const std::size_t expected = exists ? 2u : 1u;
+    check::that(waitFor([&] { return listFolder(folder).size() == expected; }), name + ": no temporary left");
+}
+
+// Cancelled (its window closed while it works), the file layer removes the
+// temporary it had made and leaves an older output as it was.
+void cancelled(const std::wstring &folder)
+{
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring input = folder + L"\\big \u00FC.txt";
+    writeFile(input, std::string(1 << 20, 'e'));
+    writeFile(input + L".morse", olderOutput);
+    tavik::Progress progress;
+    progress.cancel = true;
+    const tavik::FileResult result = tavik::encodeFile(input, &progress);
+    check::that(!result.ok && result.error == "cancelled", "cancelled: " + result.error);
+    check::that(readFile(input + L".morse") == olderOutput, "cancelled: the older output is untouched");
+    check::that(listFolder(folder) == std::set<std::wstring>{L"big \u00FC.txt", L"big \u00FC.txt.morse"},
+                "cancelled: no temporary left");
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t *argv[])
@@ -403,6 +474,9 @@ int wmain(int argc, wchar_t *argv[])
     int n = 0;
     for (const Case &c : cases)
         run(tavik, root + L"\\case-" + std::to_wstring(++n), c);
+    stoppedWhileWorking(tavik, root + L"\\closed", Stop::CloseWindow);
+    stoppedWhileWorking(tavik, root + L"\\ended", Stop::EndProcess);
+    cancelled(root + L"\\cancelled");
     removeTree(root);
     return check::summary();
 }

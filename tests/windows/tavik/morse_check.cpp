@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 //
 // The Morse core as built for Windows, with no toolkit: the same cases as on
-// Linux (the table of texts, each code, cutting and joining anywhere).
+// Linux (the table of texts, each code, cutting anywhere).
 
 #include "check.h"
 #include "morse.h"
@@ -34,9 +34,12 @@ int main()
     for (const Encoding &c : encodings) {
         EncodingStats stats;
         const std::string morse = MorseEncoder::encodeAll(c.input, &stats);
-        check::that(morse == c.morse && stats.unknown == std::uint64_t(c.unknown),
-                    std::string("encodes ") + c.name + ": [" + printable(morse) + "], "
-                        + std::to_string(stats.unknown) + " unknown");
+        // A byte order mark at the start is no character at all.
+        const bool bom = c.input.substr(0, 3) == "\xEF\xBB\xBF";
+        check::that(morse == c.morse && stats.unknown == std::uint64_t(c.unknown)
+                        && (!bom || stats.characters == c.input.size() - 3),
+                    std::string("encodes ") + c.name + ": [" + printable(morse) + "], " + std::to_string(stats.unknown)
+                        + " unknown");
     }
 
     std::map<std::string, int> codes;
@@ -53,8 +56,7 @@ int main()
         entriesEncode = entriesEncode && MorseEncoder::encodeAll(utf8) == entry.code;
         ++codes[entry.code];
     }
-    check::that(entriesEncode && morseTable().size() == 26 + 2 + 10 + 14 + 5,
-                "every table entry encodes to its code");
+    check::that(entriesEncode && morseTable().size() == 26 + 2 + 10 + 14 + 5, "every table entry encodes to its code");
     bool sharedOnlyAsAllowed = true;
     for (const auto &[code, n] : codes)
         sharedOnlyAsAllowed = sharedOnlyAsAllowed && (n == 1 || code == "..-.." || code == "-..-");
@@ -70,26 +72,13 @@ int main()
             EncodingStats stats;
             same = same && encodeInPieces(c.input, {cut}, stats) == expected && stats.unknown == whole.unknown
                 && stats.characters == whole.characters && stats.lines == whole.lines
-                && stats.firstUnknown == whole.firstUnknown;
+                && stats.unknownCharacters == whole.unknownCharacters;
         }
         EncodingStats stats;
         same = same && encodeInPieces(c.input, everyByte, stats) == expected
-            && stats.unknownKinds == whole.unknownKinds;
+            && stats.unknownCharacters == whole.unknownCharacters;
         check::that(same, std::string("a cut anywhere changes nothing: ") + c.name);
     }
 
-    for (const Text &c : joinedPieces) {
-        EncodingStats whole;
-        const std::string expected = MorseEncoder::encodeAll(c.input, &whole);
-        bool same = true;
-        for (std::size_t size : readSizes) {
-            EncodingStats stats;
-            same = same && encodeInJoinedPieces(c.input, size, stats) == expected
-                && stats.characters == whole.characters && stats.encoded == whole.encoded
-                && stats.unknown == whole.unknown && stats.lines == whole.lines
-                && stats.unknownKinds == whole.unknownKinds && stats.firstUnknown == whole.firstUnknown;
-        }
-        check::that(same, std::string("pieces encoded apart and joined change nothing: ") + c.name);
-    }
     return check::summary();
 }

@@ -1,0 +1,18 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+namespace zelvane {
+
+// Opens each of the standard descriptors 0, 1 and 2 that is closed on
+// /dev/null, so that the first file the program opens does not become its
+// standard input, output or error. Called first thing in main().
+void openClosedStandardDescriptors();
+
+// The C library's English text for an error number, whatever the user's locale
+// (Qt sets the locale at start, which would translate strerror's text).
+std::string errorTextInCLocale(int number);
+
+} // namespace zelvane
