@@ -581,6 +581,7 @@ void layoutMain()
                   && (editStyle & ES_AUTOHSCROLL),
               "FileName is a plain single-line box that scrolls");
         check(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0) > 32767, "FileName has no 32,767-character limit");
+        waitFor([&] { return focusOf(main) == edit; }, 20);
         checkEqual(focusOf(main), edit, "the focus at start (FileName)");
     }
 }
@@ -641,6 +642,8 @@ void layoutAbout()
     if (HWND ok = childWith(about, L"Button", L"&OK")) {
         checkEqual(static_cast<LONG>(GetWindowLongPtrW(ok, GWL_STYLE) & BS_TYPEMASK), LONG(BS_DEFPUSHBUTTON),
                    "CommandOk is the default button");
+        // The focus moves in once the window is active, shortly after it appears.
+        waitFor([&] { return focusOf(about) == ok; }, 20);
         checkEqual(focusOf(about), ok, "the focus in FrmAbout (CommandOk)");
     }
 }

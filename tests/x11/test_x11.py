@@ -287,13 +287,13 @@ class EndToEndTest(unittest.TestCase):
         self.assertIsNone(z.proc.poll())
         self.assertEqual(sorted(os.listdir(folder.name)), ["my notes.txt", "my notes.txt.morse"])
 
-
     def test_empty_name_shows_the_usage_in_the_encoders_window(self):
         z = ZelvaneSession(bin_dir=os.path.dirname(x11_support.ARGS.zelvane))
         self.addCleanup(z.close)
         z.key("Return")
         windows = wait_until(lambda: visible_windows("TAVIK.EXE"))
         self.assertEqual(len(windows), 1, "the encoder showed no window for a missing name")
+        self.assertTrue(wait_until(lambda: z.focused() == windows[0]), "the encoder's window does not have the focus")
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE")))
 
@@ -311,12 +311,11 @@ class EndToEndTest(unittest.TestCase):
         run("xdotool", "windowactivate", "--sync", str(windows[0]))
         run("xdotool", "key", "--clearmodifiers", "Escape")
         try:
-            status = proc.wait(10)
+            status = proc.wait(x11_support.TIMEOUT)
         except subprocess.TimeoutExpired:
             status = None
         self.assertEqual(status, 1, "the encoder did not end when its window was closed")
         self.assertEqual(os.listdir(folder.name), ["pipe"])
-
 
     def test_x_server_dying_mid_run_leaves_no_temporary_output(self):
         # An X server of its own, killed while the encoder writes (a logout).
@@ -342,7 +341,7 @@ class EndToEndTest(unittest.TestCase):
             xvfb.kill()
             xvfb.wait()
             try:
-                proc.wait(20)
+                proc.wait(x11_support.TIMEOUT)
             except subprocess.TimeoutExpired:
                 self.fail("the encoder did not end with its X server")
         self.assertEqual(os.listdir(folder.name), ["pipe"])
