@@ -21,7 +21,7 @@ TEST_PACKAGES=(
     locales libc-l10n
     desktop-file-utils appstream appstream-compose librsvg2-common
     lintian dpkg-dev file groff-base
-    gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64
+    gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
     weston mutter metacity libegl-mesa0 libgl1-mesa-dri
     shellcheck clang-format
 )
