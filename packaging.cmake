@@ -1,8 +1,50 @@
 # SPDX-FileCopyrightText: 2026 The Zelvane developers
 # SPDX-License-Identifier: MIT
 #
-# Debian packages from the install rules: cpack -G DEB in the build folder
-# gives zelvane_<version>_<arch>.deb and zelvane-tavik_<version>_<arch>.deb.
+# Packages from the install rules, with cpack in the build folder:
+# - on Windows, Zelvane-<version>-win64.exe, an installer made with NSIS, and
+#   Zelvane-<version>-win64.zip, the two programs to run from any folder;
+# - elsewhere, Debian packages: zelvane_<version>_<arch>.deb and
+#   zelvane-tavik_<version>_<arch>.deb.
+
+if(WIN32)
+    set(CPACK_PACKAGE_NAME Zelvane)
+    set(CPACK_PACKAGE_VENDOR "${ZELVANE_MAKER}")
+    set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Starts the Morse encoder on a text file")
+    set(CPACK_PACKAGE_FILE_NAME "Zelvane-${PROJECT_VERSION}-win64")
+    set(CPACK_PACKAGE_INSTALL_DIRECTORY Zelvane)
+    set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Zelvane)
+    # One package with both programs, whatever components the rules name.
+    set(CPACK_MONOLITHIC_INSTALL ON)
+    set(CPACK_GENERATOR NSIS ZIP)
+    configure_file(${PROJECT_SOURCE_DIR}/resources/copyright ${PROJECT_BINARY_DIR}/License.txt COPYONLY)
+    set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/License.txt)
+
+    # Into Program Files\Zelvane, 64-bit: a 64-bit installer (Windows on x64
+    # runs it natively, and so does a 64-bit Wine) writes the 64-bit registry.
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    set(CPACK_NSIS_DEFINES "Unicode true\n  Target amd64-unicode")
+    set(CPACK_NSIS_PACKAGE_NAME Zelvane)
+    set(CPACK_NSIS_DISPLAY_NAME Zelvane)
+    set(CPACK_NSIS_MUI_ICON ${ZELVANE_ICON_DIR}/zelvane.ico)
+    set(CPACK_NSIS_MUI_UNIICON ${ZELVANE_ICON_DIR}/zelvane.ico)
+    set(CPACK_NSIS_INSTALLED_ICON_NAME zelvane.exe)
+    set(CPACK_NSIS_URL_INFO_ABOUT "${PROJECT_HOMEPAGE_URL}")
+    set(CPACK_NSIS_CONTACT "${ZELVANE_CONTACT}")
+    set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+    set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+    # The installer keeps its folder and Start-menu choice under the maker's
+    # key; uninstalling removes that key, and the maker's too once empty.
+    set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+  DeleteRegKey SHCTX 'Software\\\\${ZELVANE_MAKER}\\\\Zelvane'
+  DeleteRegKey /ifempty SHCTX 'Software\\\\${ZELVANE_MAKER}'")
+    # The Start-menu shortcut: Zelvane, to zelvane.exe in the folder itself.
+    set(CPACK_PACKAGE_EXECUTABLES zelvane Zelvane)
+    set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+    include(CPack)
+    return()
+endif()
 
 set(CPACK_PACKAGE_NAME zelvane)
 set(CPACK_PACKAGE_VENDOR "${ZELVANE_MAKER}")

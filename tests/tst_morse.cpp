@@ -7,35 +7,18 @@
 // are checked through encodeFile itself, in tst_encode_file.
 
 #include "morse.h"
+#include "morse_cases.h"
 
 #include <QtTest>
 
 using namespace tavik;
+using namespace tavik::cases;
 
 namespace {
 
 QString encode(const QByteArray &input, EncodingStats *stats = nullptr)
 {
     return QString::fromStdString(MorseEncoder::encodeAll({input.constData(), std::size_t(input.size())}, stats));
-}
-
-// Encodes in pieces cut at the given places.
-std::string encodeInPieces(const std::string &input, const std::vector<std::size_t> &cuts, EncodingStats &stats)
-{
-    MorseEncoder encoder;
-    std::string out;
-    std::vector<char> buffer(input.size() * MorseEncoder::maxOutputPerByte + 64);
-    std::size_t from = 0;
-    std::vector<std::size_t> points = cuts;
-    points.push_back(input.size());
-    for (std::size_t to : points) {
-        const std::size_t n = encoder.encode(std::string_view(input).substr(from, to - from), buffer.data());
-        out.append(buffer.data(), n);
-        from = to;
-    }
-    out.append(buffer.data(), encoder.finish(buffer.data()));
-    stats = encoder.stats();
-    return out;
 }
 
 } // namespace
@@ -60,38 +43,10 @@ void TestMorse::encodes_data()
     QTest::addColumn<QString>("morse");
     QTest::addColumn<int>("unknown");
 
-    // clang-format off
-    QTest::addRow("SOS") << QByteArray("SOS") << "... --- ..." << 0;
-    QTest::addRow("PARIS") << QByteArray("PARIS") << ".--. .- .-. .. ..." << 0;
-    QTest::addRow("mixed case") << QByteArray("Paris pAris") << ".--. .- .-. .. ... / .--. .- .-. .. ..." << 0;
-    QTest::addRow("digits") << QByteArray("1234567890")
-                            << ".---- ..--- ...-- ....- ..... -.... --... ---.. ----. -----" << 0;
-    QTest::addRow("punctuation") << QByteArray(".,:?'-/()\"=+@")
-        << ".-.-.- --..-- ---... ..--.. .----. -....- -..-. -.--. -.--.- .-..-. -...- .-.-. .--.-." << 0;
-    QTest::addRow("common additions") << QByteArray("!&;_$") << "-.-.-- .-... -.-.-. ..--.- ...-..-" << 0;
-    QTest::addRow("accented e") << QByteArray("\xC3\xA9\xC3\x89") << "..-.. ..-.." << 0;
-    QTest::addRow("words") << QByteArray("A B") << ".- / -..." << 0;
-    QTest::addRow("runs of blanks make one gap") << QByteArray("A  \t B") << ".- / -..." << 0;
-    QTest::addRow("blanks at the ends make none") << QByteArray("  A B \t") << ".- / -..." << 0;
-    QTest::addRow("line breaks kept") << QByteArray("A\nB\n") << ".-\n-...\n" << 0;
-    QTest::addRow("CRLF becomes LF") << QByteArray("A B\r\nC\r\n") << ".- / -...\n-.-.\n" << 0;
-    QTest::addRow("empty lines kept") << QByteArray("A\n\n\nB") << ".-\n\n\n-..." << 0;
-    QTest::addRow("no-break space is a gap") << QByteArray("A\xC2\xA0" "B") << ".- / -..." << 0;
-    QTest::addRow("unknown inside a word") << QByteArray("A#B") << ".- -..." << 1;
-    QTest::addRow("unknown word leaves one gap") << QByteArray("A # B") << ".- / -..." << 1;
-    QTest::addRow("only unknown") << QByteArray("#%^") << "" << 3;
-    QTest::addRow("non-Latin letters") << QByteArray("\xD0\x96 A") << ".-" << 1;
-    QTest::addRow("emoji") << QByteArray("A\xF0\x9F\x98\x80") << ".-" << 1;
-    QTest::addRow("invalid byte") << QByteArray("A\xFF" "B") << ".- -..." << 1;
-    QTest::addRow("truncated sequence, each byte") << QByteArray("\xE2\x82" "A") << ".-" << 2;
-    QTest::addRow("overlong form") << QByteArray("\xC0\xAF") << "" << 2;
-    QTest::addRow("surrogate") << QByteArray("\xED\xA0\x80") << "" << 3;
-    QTest::addRow("cut at the end") << QByteArray("A\xE2\x82") << ".-" << 2;
-    QTest::addRow("NUL and controls") << QByteArray("A\0\x07" "B", 4) << ".- -..." << 2;
-    QTest::addRow("empty") << QByteArray() << "" << 0;
-    QTest::addRow("byte order mark at the start") << QByteArray("\xEF\xBB\xBF" "E") << "." << 0;
-    QTest::addRow("byte order mark later") << QByteArray("E\xEF\xBB\xBF" "E") << ". ." << 1;
-    // clang-format on
+    for (const Encoding &c : encodings) {
+        QTest::addRow("%s", c.name) << QByteArray(c.input.data(), qsizetype(c.input.size()))
+                                    << QString::fromUtf8(c.morse.data(), qsizetype(c.morse.size())) << c.unknown;
+    }
 }
 
 void TestMorse::encodes()
@@ -165,10 +120,8 @@ void TestMorse::manyDistinctUnknownStayBounded()
 void TestMorse::piecesChangeNothing_data()
 {
     QTest::addColumn<QByteArray>("input");
-    QTest::addRow("multibyte and invalid")
-        << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 x\xE2\x82y \xFF\xC3 end\r\nnext # line\n");
-    QTest::addRow("words and lines") << QByteArray("the quick brown fox\n\njumps  over\tthe lazy dog. 0123!");
-    QTest::addRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "a \xEF\xBB\xBF b");
+    for (const Text &c : cutAnywhere)
+        QTest::addRow("%s", c.name) << QByteArray(c.input.data(), qsizetype(c.input.size()));
 }
 
 void TestMorse::piecesChangeNothing()
@@ -193,7 +146,6 @@ void TestMorse::piecesChangeNothing()
     QCOMPARE(encodeInPieces(text, everyByte, stats), expected);
     QCOMPARE(stats.unknownCharacters, whole.unknownCharacters);
 }
-
 
 QTEST_GUILESS_MAIN(TestMorse)
 #include "tst_morse.moc"

@@ -37,8 +37,10 @@ ControlClass controlClass(const form::Control &control)
     case form::Kind::TextBox:
         return {L"EDIT", child | WS_TABSTOP | WS_GROUP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case form::Kind::PushButton:
+        // BS_NOTIFY: the window hears when a button takes the focus.
         return {L"BUTTON",
-                child | WS_TABSTOP | WS_GROUP | (control.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0};
+                child | WS_TABSTOP | WS_GROUP | BS_NOTIFY | (control.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                0};
     case form::Kind::Label:
         return {L"STATIC", child | SS_LEFT | SS_NOPREFIX, 0};
     case form::Kind::Picture:
@@ -111,9 +113,20 @@ bool FormWindow::create(HWND owner, DWORD style, DWORD exStyle, POINT position)
     std::vector<const form::Control *> order;
     for (const form::Control &c : form_.controls)
         order.push_back(&c);
-    // Created in tab order: the dialog manager's Tab follows the z-order.
+    // Created in tab order: the dialog manager's Tab follows the z-order. A
+    // frame, which takes no focus, goes just before the first control inside
+    // it, as in a dialog template: screen readers take its caption as the
+    // name of that control.
     std::stable_sort(order.begin(), order.end(),
                      [](const form::Control *a, const form::Control *b) { return a->tabIndex < b->tabIndex; });
+    for (auto frame = order.begin(); frame != order.end(); ++frame) {
+        if ((*frame)->kind != form::Kind::GroupBox)
+            continue;
+        const auto inside = std::find_if(order.begin(), order.end(),
+                                         [&](const form::Control *c) { return c->parent == (*frame)->name; });
+        if (inside < frame)
+            std::rotate(inside, frame, frame + 1);
+    }
     controls_.assign(form_.controls.size(), nullptr);
     for (const form::Control *c : order) {
         const auto index = static_cast<std::size_t>(c - form_.controls.data());
@@ -216,23 +229,37 @@ LRESULT CALLBACK FormWindow::windowProc(HWND window, UINT message, WPARAM wParam
         self->window_.release_ownership();
         return DefDlgProcW(window, message, wParam, lParam);
     }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_SETFOCUS) {
+        // The dialog manager makes a push button the one Enter presses when
+        // Tab brings the focus to it; a click, or the focus given back when
+        // the window is active again, goes through it the same way.
+        SendMessageW(window, WM_NEXTDLGCTL, static_cast<WPARAM>(lParam), TRUE);
+    }
     return self->handleMessage(message, wParam, lParam);
 }
 
 void drawProgramIcon(HDC dc, const RECT &rect)
 {
+    // Nearest neighbour: each device pixel takes the icon pixel it falls in,
+    // so the picture stays hard-edged at any scale. Runs of black in a row
+    // are filled at once.
     const IconBitmap &icon = programIcon();
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0)
+        return;
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    for (int row = 0; row < IconBitmap::size; ++row) {
-        const int top = rect.top + row * height / IconBitmap::size;
-        const int bottom = rect.top + (row + 1) * height / IconBitmap::size;
-        for (int column = 0; column < IconBitmap::size; ++column) {
-            if (!icon.black(row, column))
+    for (int y = 0; y < height; ++y) {
+        const int row = y * IconBitmap::size / height;
+        for (int x = 0; x < width;) {
+            if (!icon.black(row, x * IconBitmap::size / width)) {
+                ++x;
                 continue;
-            const RECT pixel = {rect.left + column * width / IconBitmap::size, top,
-                                rect.left + (column + 1) * width / IconBitmap::size, bottom};
-            FillRect(dc, &pixel, black);
+            }
+            const int start = x;
+            while (x < width && icon.black(row, x * IconBitmap::size / width))
+                ++x;
+            const RECT run = {rect.left + start, rect.top + y, rect.left + x, rect.top + y + 1};
+            FillRect(dc, &run, black);
         }
     }
 }

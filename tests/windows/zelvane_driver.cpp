@@ -9,6 +9,8 @@
 // commandline, error, about and exit (all when none is named). Prints a line
 // per check and exits with 1 if any failed.
 
+#include "icon.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -338,6 +340,37 @@ HWND childWith(HWND window, const std::wstring &windowClass, const std::wstring 
     return nullptr;
 }
 
+// MAIN's controls that take input, found as a user sees them.
+struct MainControls
+{
+    HWND edit, ok, exit, about;
+    bool found() const { return edit && ok && exit && about; }
+};
+
+MainControls controlsOf(HWND main)
+{
+    HWND edit = nullptr;
+    for (HWND child : children(main)) {
+        if (className(child) == L"Edit")
+            edit = child;
+    }
+    return {edit, childWith(main, L"Button", L"&OK"), childWith(main, L"Button", L"E&xit"),
+            childWith(main, L"Button", L"&About")};
+}
+
+// Tabs to a control from wherever the focus is, as a user would.
+bool tabTo(HWND window, HWND control)
+{
+    for (int presses = 0; presses < 8; ++presses) {
+        if (focusOf(window) == control)
+            return true;
+        const HWND before = focusOf(window);
+        press(VK_TAB);
+        waitFor([&] { return focusOf(window) != before; }, 20);
+    }
+    return focusOf(window) == control;
+}
+
 // A control's rectangle in its window's client area.
 RECT placeOf(HWND control)
 {
@@ -395,14 +428,15 @@ struct ControlCase
     LONG buttonStyle; // BS_ type for buttons, else -1
 };
 
-// The main window's controls in tab order (z-order): a frame, which takes no
-// focus, stands last.
+// The main window's controls in z-order, which the dialog manager's Tab
+// follows: the frame, which takes no focus, just before the text box it holds
+// (its caption names the box for screen readers), then the tab order.
 const ControlCase mainControls[] = {
+    {"Frame1", L"Button", L"Filename:", 120, 0, 3855, 615, BS_GROUPBOX},
     {"FileName", L"Edit", L"", 240, 240, 3615, 285, -1},
     {"Command1", L"Button", L"&OK", 1200, 720, 855, 375, BS_DEFPUSHBUTTON},
     {"Command2", L"Button", L"E&xit", 2160, 720, 855, 375, BS_PUSHBUTTON},
     {"Command3", L"Button", L"&About", 3120, 720, 855, 375, BS_PUSHBUTTON},
-    {"Frame1", L"Button", L"Filename:", 120, 0, 3855, 615, BS_GROUPBOX},
 };
 
 RECT pixels(int left, int top, int width, int height)
@@ -446,6 +480,57 @@ void checkLabelWidth(HWND label, const std::string &name)
     const RECT place = placeOf(label);
     checkEqual(place.right - place.left, size.cx,
                name + "'s width, its text's in " + utf8(logFont.lfFaceName) + " " + std::to_string(logFont.lfHeight));
+}
+
+// The picture as drawn on the screen: the icon, nearest neighbour at its
+// size, every pixel black or the background, none in between.
+void checkPicture(HWND picture, const std::string &name)
+{
+    // Read from the screen, as the user sees it: another process's window
+    // drawing is not to be had from its own DC. Read again until drawn.
+    RECT r;
+    GetWindowRect(picture, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    int wrong = 0, between = 0;
+    const auto compare = [&] {
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void *bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const DWORD background = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+        const zelvane::IconBitmap &icon = zelvane::programIcon();
+        constexpr int size = zelvane::IconBitmap::size;
+        wrong = between = 0;
+        const auto *pixels = static_cast<const DWORD *>(bits);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const DWORD pixel = pixels[y * width + x] & 0xFFFFFF;
+                if (pixel != 0 && pixel != background)
+                    ++between;
+                else if ((pixel == 0) != icon.black(y * size / height, x * size / width))
+                    ++wrong;
+            }
+        }
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return wrong == 0 && between == 0;
+    };
+    waitFor(compare, 20);
+    check(wrong == 0 && between == 0, name + " draws the icon hard-edged at " + std::to_string(width) + "x"
+                                          + std::to_string(height) + " (" + std::to_string(wrong) + " pixels wrong, "
+                                          + std::to_string(between) + " neither black nor the background)");
 }
 
 void checkIcons(HWND window, const std::string &name)
@@ -502,8 +587,7 @@ void layoutMain()
         checkEqual((controlStyle & WS_TABSTOP) != 0, c.buttonStyle != BS_GROUPBOX, name + " is a tab stop (1) or not (0)");
         checkFont(control, name);
     }
-    HWND edit = controls.empty() ? nullptr : controls[0];
-    if (edit) {
+    if (HWND edit = controlsOf(main).edit) {
         const auto editStyle = GetWindowLongPtrW(edit, GWL_STYLE);
         check(!(editStyle & (ES_MULTILINE | ES_NUMBER | ES_PASSWORD | ES_UPPERCASE | ES_LOWERCASE | ES_READONLY))
                   && (editStyle & ES_AUTOHSCROLL),
@@ -557,6 +641,8 @@ void layoutAbout()
         const RECT place = placeOf(control);
         if (c.width) {
             checkEqual(place, pixels(c.left, c.top, c.width, c.height), name + "'s place");
+            if (std::string_view(c.name) == "Picture1")
+                checkPicture(control, name);
         } else {
             checkEqual(place.left, LONG(toPixels(c.left, dpi)), name + "'s left edge");
             checkEqual(place.top, LONG(toPixels(c.top, dpi)), name + "'s top");
@@ -580,44 +666,43 @@ void keys()
     if (!zelvane)
         return;
     HWND main = zelvane.main;
-    const std::vector<HWND> controls = children(main);
-    if (!check(controls.size() == 5, "MAIN has its five controls"))
+    const MainControls controls = controlsOf(main);
+    if (!check(controls.found(), "MAIN has its text box and three buttons"))
         return;
     // Tab goes FileName, OK, Exit, About and round again; Shift+Tab back.
     const struct
     {
         bool back;
-        std::size_t to;
+        HWND MainControls::*to;
         const char *name;
-    } steps[] = {{false, 1, "Command1"}, {false, 2, "Command2"}, {false, 3, "Command3"},
-                 {false, 0, "FileName"}, {true, 3, "Command3"},  {true, 2, "Command2"}};
+    } steps[] = {{false, &MainControls::ok, "Command1"},    {false, &MainControls::exit, "Command2"},
+                 {false, &MainControls::about, "Command3"}, {false, &MainControls::edit, "FileName"},
+                 {true, &MainControls::about, "Command3"},  {true, &MainControls::exit, "Command2"}};
     for (const auto &step : steps) {
         if (step.back)
             sendKeys({VK_SHIFT}, VK_TAB);
         else
             press(VK_TAB);
-        check(waitFor([&] { return focusOf(main) == controls[step.to]; }, 20),
+        check(waitFor([&] { return focusOf(main) == controls.*step.to; }, 20),
               std::string(step.back ? "Shift+Tab" : "Tab") + " moves the focus to " + step.name);
     }
     // On a focused push button, that button is the one Enter presses (the
     // style follows the focus, as the dialog manager gets to it).
-    check(waitFor([&] { return (GetWindowLongPtrW(controls[2], GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }, 20),
+    check(waitFor([&] { return (GetWindowLongPtrW(controls.exit, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }, 20),
           "a focused Exit shows itself as the button Enter presses");
 
     // Escape does nothing: the next key still reaches the text box.
-    press(VK_TAB);
-    press(VK_TAB);
-    waitFor([&] { return focusOf(main) == controls[0]; }, 20);
+    tabTo(main, controls.edit);
     press(VK_ESCAPE);
     type(L"x");
-    check(waitFor([&] { return text(controls[0]) == L"x"; }, 20) && IsWindow(main) && IsWindowEnabled(main),
+    check(waitFor([&] { return text(controls.edit) == L"x"; }, 20) && IsWindow(main) && IsWindowEnabled(main),
           "Escape leaves MAIN as it was");
 
     // Past an edit control's default limit of 32,767 characters.
-    SendMessageW(controls[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::wstring(32767, L'a').c_str()));
-    SendMessageW(controls[0], EM_SETSEL, 32767, 32767);
+    SendMessageW(controls.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::wstring(32767, L'a').c_str()));
+    SendMessageW(controls.edit, EM_SETSEL, 32767, 32767);
     type(L"b");
-    check(waitFor([&] { return text(controls[0]).size() == 32768; }, 20),
+    check(waitFor([&] { return text(controls.edit).size() == 32768; }, 20),
           "FileName takes a 32,768th typed character");
 }
 
@@ -642,28 +727,27 @@ void commandLine()
         Zelvane zelvane;
         if (!zelvane)
             continue;
-        const std::vector<HWND> controls = children(zelvane.main);
+        const MainControls controls = controlsOf(zelvane.main);
         type(c.typed);
-        if (!check(waitFor([&] { return text(controls[0]) == c.typed; }, 20), std::string(c.name) + ": typed"))
+        if (!check(waitFor([&] { return text(controls.edit) == c.typed; }, 20), std::string(c.name) + ": typed"))
             continue;
         switch (c.how) {
         case Press::EnterInBox:
             press(VK_RETURN);
             break;
         case Press::EnterOnOk:
-            press(VK_TAB);
-            waitFor([&] { return focusOf(zelvane.main) == controls[1]; }, 20);
+            tabTo(zelvane.main, controls.ok);
             press(VK_RETURN);
             break;
         case Press::AltO:
             pressAlt('O');
             break;
         case Press::ClickOk:
-            click(controls[1]);
+            click(controls.ok);
             break;
         }
         checkEqual(receivedCommandLine(), "TAVIK.EXE " + utf8(c.typed), std::string(c.name) + ": the command line");
-        check(text(controls[0]) == c.typed && IsWindowEnabled(zelvane.main) && !zelvane.find(L"#32770"),
+        check(text(controls.edit) == c.typed && IsWindowEnabled(zelvane.main) && !zelvane.find(L"#32770"),
               std::string(c.name) + ": nothing shown, the text kept");
     }
 }
@@ -674,7 +758,7 @@ void errorBox()
     if (!zelvane)
         return;
     HWND main = zelvane.main;
-    HWND edit = children(main).front();
+    HWND edit = controlsOf(main).edit;
     for (int round = 1; round <= 2; ++round) {
         const std::string when = round == 1 ? "" : " (again)";
         type(round == 1 ? L"missing.txt" : L"");
@@ -737,19 +821,36 @@ void about()
     GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT work = monitor.rcWork;
 
+    const MainControls controls = controlsOf(main);
+    enum class Open { AltA, ClickAbout, EnterOnAbout };
     enum class Close { ClickOk, Enter, AltO, Escape, CloseBox, AltF4 };
     const struct
     {
         const char *name;
+        Open open;
         Close how;
-    } ways[] = {{"a click on OK", Close::ClickOk}, {"Enter", Close::Enter},
-                {"Alt+O", Close::AltO},            {"Escape", Close::Escape},
-                {"the close box", Close::CloseBox}, {"Alt+F4", Close::AltF4}};
+    } ways[] = {{"Alt+A, a click on OK", Open::AltA, Close::ClickOk},
+                {"a click on About, Enter", Open::ClickAbout, Close::Enter},
+                {"Enter on a focused About, Alt+O", Open::EnterOnAbout, Close::AltO},
+                {"Alt+A, Escape", Open::AltA, Close::Escape},
+                {"Alt+A, the close box", Open::AltA, Close::CloseBox},
+                {"Alt+A, Alt+F4", Open::AltA, Close::AltF4}};
     RECT first = {};
     std::set<HWND> seen;
     for (const auto &way : ways) {
-        const std::string name = std::string(" (closed by ") + way.name + ")";
-        pressAlt('A');
+        const std::string name = std::string(" (") + way.name + ")";
+        switch (way.open) {
+        case Open::AltA:
+            pressAlt('A');
+            break;
+        case Open::ClickAbout:
+            click(controls.about);
+            break;
+        case Open::EnterOnAbout:
+            check(tabTo(main, controls.about), "Tab reaches About" + name);
+            press(VK_RETURN);
+            break;
+        }
         HWND about = zelvane.waitForWindow(L"FrmAbout");
         if (!check(about != nullptr, "About opens" + name))
             return;
@@ -811,20 +912,18 @@ void exits()
         Zelvane zelvane;
         if (!zelvane)
             continue;
-        const std::vector<HWND> controls = children(zelvane.main);
+        const MainControls controls = controlsOf(zelvane.main);
         type(L"text that is lost");
-        waitFor([&] { return text(controls[0]) == L"text that is lost"; }, 20);
+        waitFor([&] { return text(controls.edit) == L"text that is lost"; }, 20);
         switch (way.how) {
         case End::ClickExit:
-            click(controls[2]);
+            click(controls.exit);
             break;
         case End::AltX:
             pressAlt('X');
             break;
         case End::EnterOnExit:
-            press(VK_TAB);
-            press(VK_TAB);
-            waitFor([&] { return focusOf(zelvane.main) == controls[2]; }, 20);
+            tabTo(zelvane.main, controls.exit);
             press(VK_RETURN);
             break;
         case End::CloseBox:

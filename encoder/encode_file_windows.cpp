@@ -1,0 +1,278 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#include "encode_file_windows.h"
+
+#include "launch.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace tavik {
+
+namespace {
+
+constexpr std::size_t chunkSize = 256 << 10;
+constexpr std::size_t previewSize = 4096;
+
+std::string quoted(const std::string &path)
+{
+    return "\"" + path + "\"";
+}
+
+std::string lastError()
+{
+    return zelvane::systemErrorDescription(static_cast<int>(GetLastError()));
+}
+
+class Handle
+{
+public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE)
+        : handle_(handle)
+    {
+    }
+    ~Handle() { reset(); }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void reset(HANDLE handle = INVALID_HANDLE_VALUE)
+    {
+        if (valid())
+            CloseHandle(handle_);
+        handle_ = handle;
+    }
+    HANDLE release()
+    {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// The output under construction. Until commit() has moved it into place, the
+// file is marked for deletion (so the system removes it when the handle
+// closes, even if the process is ended), and the destructor removes it too.
+class TemporaryOutput
+{
+public:
+    // Creates a new file beside `output`, with a name no other file has.
+    bool create(const std::wstring &output)
+    {
+        const std::size_t slash = output.find_last_of(L"\\/:");
+        const std::wstring folder = slash == std::wstring::npos ? std::wstring() : output.substr(0, slash + 1);
+        const std::wstring base = slash == std::wstring::npos ? output : output.substr(slash + 1);
+        static unsigned counter = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            wchar_t unique[32];
+            wsprintfW(unique, L".%lx%x.tmp", GetCurrentProcessId(), ++counter);
+            std::wstring path = folder + L"~" + base + unique;
+            file_.reset(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+            if (file_.valid()) {
+                path_ = std::move(path);
+                markForDeletion(true);
+                return true;
+            }
+            if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+                return false;
+        }
+        return false;
+    }
+
+    ~TemporaryOutput() { discard(); }
+    TemporaryOutput() = default;
+    TemporaryOutput(const TemporaryOutput &) = delete;
+    TemporaryOutput &operator=(const TemporaryOutput &) = delete;
+
+    HANDLE handle() const { return file_.get(); }
+
+    // Flushes the file, closes it and moves it over `output`. On failure the
+    // error is in GetLastError() and the temporary is gone.
+    bool commit(const std::wstring &output)
+    {
+        if (!markForDeletion(false) || !FlushFileBuffers(file_.get()) || !CloseHandle(file_.release())) {
+            const DWORD error = GetLastError();
+            discard();
+            SetLastError(error);
+            return false;
+        }
+        if (!MoveFileExW(path_.c_str(), output.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            const DWORD error = GetLastError();
+            discard();
+            SetLastError(error);
+            return false;
+        }
+        path_.clear();
+        return true;
+    }
+
+private:
+    bool markForDeletion(bool remove)
+    {
+        FILE_DISPOSITION_INFO disposition = {};
+        disposition.DeleteFile = remove ? TRUE : FALSE;
+        return SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition);
+    }
+
+    void discard()
+    {
+        if (file_.valid())
+            markForDeletion(true);
+        file_.reset();
+        if (!path_.empty())
+            DeleteFileW(path_.c_str());
+        path_.clear();
+    }
+
+    Handle file_;
+    std::wstring path_;
+};
+
+bool writeAll(HANDLE file, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, data, piece, &written, nullptr))
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+std::wstring toWide(std::string_view utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+std::string toUtf8(std::wstring_view wide)
+{
+    if (wide.empty())
+        return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                           nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring fileNameFromCommandLine(std::wstring_view commandLine)
+{
+    // The program's name ends as the C runtime reads it: at the closing quote
+    // if it is quoted, else at the first blank.
+    std::size_t end = 0;
+    if (!commandLine.empty() && commandLine[0] == L'"') {
+        const std::size_t close = commandLine.find(L'"', 1);
+        end = close == std::wstring_view::npos ? commandLine.size() : close + 1;
+    } else {
+        end = std::min(commandLine.find_first_of(L" \t"), commandLine.size());
+    }
+    std::wstring_view rest = commandLine.substr(end);
+    if (!rest.empty() && (rest[0] == L' ' || rest[0] == L'\t'))
+        rest.remove_prefix(1);
+    if (rest.size() >= 2 && rest.front() == L'"' && rest.back() == L'"')
+        rest = rest.substr(1, rest.size() - 2);
+    return std::wstring(rest);
+}
+
+FileResult encodeFile(const std::wstring &inputPath, Progress *progress)
+{
+    FileResult result;
+    result.inputPath = toUtf8(inputPath);
+    result.outputPath = result.inputPath + ".morse";
+    const std::wstring outputPath = inputPath + L".morse";
+    auto fail = [&](const std::string &why) {
+        result.ok = false;
+        result.error = why;
+        return result;
+    };
+    auto cannotRead = [&] { return fail("cannot read " + quoted(result.inputPath) + ": " + lastError()); };
+    auto cannotWrite = [&] { return fail("cannot write " + quoted(result.outputPath) + ": " + lastError()); };
+
+    if (inputPath.empty())
+        return fail("no file name was given");
+
+    const DWORD attributes = GetFileAttributesW(inputPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return fail(quoted(result.inputPath) + " is a folder, not a text file");
+    Handle input(CreateFileW(inputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!input.valid())
+        return cannotRead();
+    LARGE_INTEGER size = {};
+    if (progress && GetFileType(input.get()) == FILE_TYPE_DISK && GetFileSizeEx(input.get(), &size))
+        progress->bytesTotal = static_cast<std::uint64_t>(size.QuadPart);
+
+    TemporaryOutput output;
+    if (!output.create(outputPath))
+        return cannotWrite();
+
+    // One encoder reads the text piece by piece: memory does not grow with
+    // the file's size.
+    MorseEncoder encoder;
+    std::vector<char> buffer(chunkSize);
+    std::vector<char> morse(chunkSize * MorseEncoder::maxOutputPerByte + 64);
+    auto emit = [&](std::size_t length) {
+        if (result.preview.size() < previewSize)
+            result.preview.append(morse.data(), std::min(length, previewSize - result.preview.size()));
+        result.bytesWritten += length;
+        return writeAll(output.handle(), morse.data(), length);
+    };
+    for (;;) {
+        if (progress && progress->cancel)
+            return fail("cancelled");
+        DWORD read = 0;
+        if (!ReadFile(input.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+            // A pipe whose writer has gone is at its end.
+            if (GetLastError() != ERROR_BROKEN_PIPE)
+                return cannotRead();
+        }
+        if (read == 0)
+            break;
+        result.bytesRead += read;
+        if (progress)
+            progress->bytesRead = result.bytesRead;
+        if (!emit(encoder.encode({buffer.data(), read}, morse.data())))
+            return cannotWrite();
+    }
+    if (!emit(encoder.finish(morse.data())))
+        return cannotWrite();
+    input.reset();
+
+    if (!output.commit(outputPath))
+        return cannotWrite();
+
+    // Shown to the user: say exactly where it is.
+    const DWORD length = GetFullPathNameW(outputPath.c_str(), 0, nullptr, nullptr);
+    if (length > 0) {
+        std::wstring absolute(length, L'\0');
+        const DWORD written = GetFullPathNameW(outputPath.c_str(), length, absolute.data(), nullptr);
+        if (written > 0 && written < length) {
+            absolute.resize(written);
+            result.outputPath = toUtf8(absolute);
+        }
+    }
+    result.ok = true;
+    result.stats = encoder.stats();
+    return result;
+}
+
+} // namespace tavik

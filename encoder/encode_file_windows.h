@@ -1,0 +1,28 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "encode_file.h"
+
+#include <string>
+#include <string_view>
+
+namespace tavik {
+
+// The file name in a Windows command line: what follows the program's name
+// (quoted or not) and the one blank after it, exactly as typed, blanks kept;
+// one pair of quotes around the whole is removed.
+std::wstring fileNameFromCommandLine(std::wstring_view commandLine);
+
+// Encodes the file into `inputPath + L".morse"` beside it, through a temporary
+// file in the same folder that is flushed and moved into place only when
+// complete; on every failure the temporary is removed, and an older output
+// stays as it was. The temporary is marked for deletion by the system until it
+// is complete, so that even an ended process leaves none behind. Paths in the
+// result are UTF-8.
+FileResult encodeFile(const std::wstring &inputPath, Progress *progress = nullptr);
+
+std::wstring toWide(std::string_view utf8);
+std::string toUtf8(std::wstring_view wide);
+
+} // namespace tavik

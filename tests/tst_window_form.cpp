@@ -1,0 +1,103 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+//
+// The toolkit-free window descriptions that both forms are built from: twips
+// to pixels, and each description holding together.
+
+#include "about_window_form.h"
+#include "main_window_form.h"
+
+#include <QtTest>
+
+#include <set>
+
+using namespace zelvane::form;
+
+Q_DECLARE_METATYPE(const Window *)
+
+class TestWindowForm final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void toPixels_data();
+    void toPixels();
+    void description_data();
+    void description();
+};
+
+void TestWindowForm::toPixels_data()
+{
+    QTest::addColumn<int>("twips");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("pixels");
+    QTest::addRow("MAIN's width at 96 dpi") << 4095 << 96 << 273;
+    QTest::addRow("MAIN's width at 144 dpi") << 4095 << 144 << 410;
+    QTest::addRow("MAIN's height at 144 dpi, half a pixel up") << 1185 << 144 << 119;
+    QTest::addRow("FrmAbout's height at 144 dpi") << 945 << 144 << 95;
+    QTest::addRow("FrmAbout's width at 192 dpi") << 4110 << 192 << 548;
+    QTest::addRow("one pixel at 96 dpi") << 15 << 96 << 1;
+    QTest::addRow("less than half a pixel") << 7 << 96 << 0;
+    QTest::addRow("at 120 dpi") << 855 << 120 << 71;
+    QTest::addRow("zero") << 0 << 144 << 0;
+}
+
+void TestWindowForm::toPixels()
+{
+    QFETCH(int, twips);
+    QFETCH(int, dpi);
+    QFETCH(int, pixels);
+    QCOMPARE(zelvane::form::toPixels(twips, dpi), pixels);
+}
+
+void TestWindowForm::description_data()
+{
+    QTest::addColumn<const Window *>("window");
+    QTest::addColumn<QString>("firstInTabOrder");
+    QTest::addColumn<QString>("defaultButton");
+    QTest::addRow("MAIN") << &main_window::window << QStringLiteral("FileName") << QStringLiteral("Command1");
+    QTest::addRow("FrmAbout") << &about_window::window() << QStringLiteral("CommandOk")
+                              << QStringLiteral("CommandOk");
+}
+
+// Unique names and tab indices, one default push button, every control inside
+// its parent, and the focus starting where the window's text says.
+void TestWindowForm::description()
+{
+    QFETCH(const Window *, window);
+    QFETCH(QString, firstInTabOrder);
+    QFETCH(QString, defaultButton);
+
+    std::set<std::string_view> names;
+    std::set<int> tabIndices;
+    const Control *first = nullptr;
+    int defaults = 0;
+    for (const Control &c : window->controls) {
+        const QString name = QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size()));
+        QVERIFY2(names.insert(c.name).second, qPrintable(name));
+        QVERIFY2(tabIndices.insert(c.tabIndex).second, qPrintable(name));
+        int width = window->clientWidth, height = window->clientHeight;
+        if (!c.parent.empty()) {
+            const auto parent = std::find_if(window->controls.begin(), window->controls.end(),
+                                             [&](const Control &p) { return p.name == c.parent; });
+            QVERIFY2(parent != window->controls.end() && parent->kind == Kind::GroupBox, qPrintable(name));
+            width = parent->width;
+            height = parent->height;
+        }
+        QVERIFY2(c.left >= 0 && c.top >= 0 && c.width > 0 && c.height > 0, qPrintable(name));
+        QVERIFY2(c.left + c.width <= width && c.top + c.height <= height, qPrintable(name));
+        if (c.defaultButton) {
+            QCOMPARE(c.kind, Kind::PushButton);
+            QCOMPARE(name, defaultButton);
+            ++defaults;
+        }
+        if (takesFocus(c.kind) && (!first || c.tabIndex < first->tabIndex))
+            first = &c;
+    }
+    QCOMPARE(defaults, 1);
+    QVERIFY(first);
+    QCOMPARE(QString::fromUtf8(first->name.data(), static_cast<qsizetype>(first->name.size())), firstInTabOrder);
+}
+
+QTEST_GUILESS_MAIN(TestWindowForm)
+#include "tst_window_form.moc"

@@ -1,0 +1,424 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+//
+// The installer and the portable copy, as a Windows user meets them:
+//   install_check install INSTALLER ZELVANE.EXE TAVIK.EXE
+//     runs the installer silently, checks the installed files against the
+//     built ones, the Start-menu shortcut and the Add/Remove Programs entry,
+//     starts the installed Zelvane once, then runs the entry's uninstaller
+//     silently and checks that nothing is left;
+//   install_check portable FOLDER
+//     starts Zelvane from an unpacked portable copy.
+// Either way Zelvane is started with a PATH and a current folder that hold
+// no encoder, the name of a text file is typed and OK pressed: the system's
+// program search must find the TAVIK.EXE beside zelvane.exe, which encodes the file.
+
+#include "check.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD deadlineMs = 60000;
+constexpr wchar_t uninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zelvane";
+constexpr wchar_t vendorKey[] = L"Software\\The Zelvane developers";
+
+std::string utf8(const std::wstring &wide)
+{
+    if (wide.empty())
+        return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                           nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+std::string show(const std::wstring &text)
+{
+    std::string shown = utf8(text);
+    shown.insert(shown.begin(), '[');
+    shown.push_back(']');
+    return shown;
+}
+
+bool sameText(const std::wstring &a, const std::wstring &b)
+{
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE)
+        == CSTR_EQUAL;
+}
+
+template<typename Done>
+bool waitFor(Done done, DWORD limit = deadlineMs)
+{
+    const ULONGLONG start = GetTickCount64();
+    while (!done()) {
+        if (GetTickCount64() - start > limit)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+bool exists(const std::wstring &path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string readFile(const std::wstring &path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string content;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        content.append(buffer, read);
+    CloseHandle(file);
+    return content;
+}
+
+bool writeFile(const std::wstring &path, const std::string &content)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+    return ok && written == content.size();
+}
+
+std::set<std::wstring> listFolder(const std::wstring &folder)
+{
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.insert(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+}
+
+std::wstring knownFolder(const KNOWNFOLDERID &id)
+{
+    wchar_t *path = nullptr;
+    std::wstring result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path)))
+        result = path;
+    CoTaskMemFree(path);
+    return result;
+}
+
+// A value of the installer's entry in the 64-bit registry, or nothing.
+bool registryValue(const wchar_t *key, const wchar_t *name, std::wstring &value)
+{
+    wchar_t buffer[2048];
+    DWORD size = sizeof buffer;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key, name, RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, buffer, &size)
+        != ERROR_SUCCESS)
+        return false;
+    value = buffer;
+    return true;
+}
+
+bool keyExists(HKEY root, const wchar_t *key, REGSAM view)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, key, 0, KEY_READ | view, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+// Where a shortcut leads.
+std::wstring shortcutTarget(const std::wstring &link)
+{
+    std::wstring target;
+    IShellLinkW *shell = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void **>(&shell))))
+        return target;
+    IPersistFile *file = nullptr;
+    if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
+        if (SUCCEEDED(file->Load(link.c_str(), STGM_READ))) {
+            wchar_t path[MAX_PATH] = {};
+            if (SUCCEEDED(shell->GetPath(path, MAX_PATH, nullptr, 0)))
+                target = path;
+        }
+        file->Release();
+    }
+    shell->Release();
+    return target;
+}
+
+// Runs a command line and waits for it; its exit code, or -1.
+long runAndWait(std::wstring commandLine, const std::wstring &program = {})
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program.empty() ? nullptr : program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &process))
+        return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, deadlineMs * 2) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<long>(code);
+}
+
+// Windows.
+
+struct Search
+{
+    const wchar_t *className;
+    const wchar_t *title;
+    DWORD process; // 0 for any
+    HWND found;
+};
+
+BOOL CALLBACK matchWindow(HWND window, LPARAM parameter)
+{
+    auto *s = reinterpret_cast<Search *>(parameter);
+    wchar_t name[256] = {}, title[512] = {};
+    GetClassNameW(window, name, 256);
+    GetWindowTextW(window, title, 512);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (IsWindowVisible(window) && (!s->className || std::wstring(name) == s->className)
+        && (!s->title || std::wstring(title) == s->title) && (!s->process || owner == s->process)) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND findWindow(const wchar_t *className, const wchar_t *title, DWORD process = 0)
+{
+    Search search = {className, title, process, nullptr};
+    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND findChild(HWND parent, const wchar_t *className, const wchar_t *title)
+{
+    Search search = {className, title, 0, nullptr};
+    EnumChildWindows(parent, matchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring textOf(HWND window)
+{
+    wchar_t text[4096];
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length))
+        return {};
+    return std::wstring(text, std::min<std::size_t>(length, 4095));
+}
+
+std::wstring imageOf(HWND window)
+{
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process)
+        return {};
+    wchar_t path[MAX_PATH * 4];
+    DWORD size = MAX_PATH * 4;
+    std::wstring image = QueryFullProcessImageNameW(process, 0, path, &size) ? std::wstring(path, size) : L"";
+    CloseHandle(process);
+    return image;
+}
+
+// Starts zelvane.exe in `folder` with nothing on PATH and a current folder
+// with no encoder, types a file's name, presses OK, and checks that the
+// encoder beside it ran on the file.
+void encoderFoundBeside(const std::string &what, const std::wstring &folder)
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring work = std::wstring(temp) + L"zelvane-installed-run-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(work.c_str(), nullptr);
+    const std::wstring input = work + L"\\first run.txt";
+    writeFile(input, "SOS\r\n");
+    DeleteFileW((input + L".morse").c_str());
+
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    SetEnvironmentVariableW(L"PATH", system);
+
+    const std::wstring zelvane = folder + L"\\zelvane.exe";
+    std::wstring commandLine = L"\"" + zelvane + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!check::that(CreateProcessW(zelvane.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    work.c_str(), &startup, &process),
+                     what + ": zelvane.exe started")) {
+        return;
+    }
+    HWND main = nullptr;
+    check::that(waitFor([&] { return (main = findWindow(L"MAIN", L"Zelvane", process.dwProcessId)) != nullptr; }),
+                what + ": its window MAIN is shown");
+    const HWND edit = main ? findChild(main, L"Edit", nullptr) : nullptr;
+    const HWND ok = main ? findChild(main, L"Button", L"&OK") : nullptr;
+    if (check::that(edit && ok, what + ": the text box and OK found")) {
+        SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"first run.txt"), SMTO_ABORTIFHUNG, 5000,
+                            nullptr);
+        // Posted: a failure's box would hold a sent message until answered.
+        PostMessageW(ok, BM_CLICK, 0, 0);
+        HWND encoder = nullptr, error = nullptr;
+        waitFor([&] {
+            encoder = findWindow(L"#32770", L"TAVIK.EXE - first run.txt");
+            error = findWindow(nullptr, L"ERROR");
+            return encoder || error;
+        });
+        if (error) {
+            const HWND text = findChild(error, L"Static", nullptr);
+            check::that(false, what + ": the encoder was not found: " + show(text ? textOf(text) : L""));
+            PostMessageW(error, WM_COMMAND, IDOK, 0);
+        }
+        if (check::that(encoder != nullptr, what + ": the encoder's window came up")) {
+            const std::wstring image = imageOf(encoder);
+            check::that(sameText(image, folder + L"\\TAVIK.EXE"), what + ": the encoder beside it ran: " + show(image));
+            check::that(waitFor([&] { return readFile(input + L".morse") == "... --- ...\n"; }),
+                        what + ": the encoder wrote the file's Morse code");
+            PostMessageW(encoder, WM_COMMAND, IDOK, 0);
+            check::that(waitFor([&] { return !IsWindow(encoder); }), what + ": the encoder's window closed");
+        }
+    }
+    if (main)
+        PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD code = 99;
+    if (WaitForSingleObject(process.hProcess, deadlineMs) != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, code);
+    GetExitCodeProcess(process.hProcess, &code);
+    check::that(code == 0, what + ": zelvane.exe closed with exit code " + std::to_string(code));
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    DeleteFileW(input.c_str());
+    DeleteFileW((input + L".morse").c_str());
+    RemoveDirectoryW(work.c_str());
+}
+
+void install(const std::wstring &installer, const std::wstring &builtZelvane, const std::wstring &builtTavik)
+{
+    const std::wstring folder = knownFolder(FOLDERID_ProgramFiles) + L"\\Zelvane";
+    const std::wstring menu = knownFolder(FOLDERID_CommonPrograms) + L"\\Zelvane";
+    check::that(!exists(folder) && !keyExists(HKEY_LOCAL_MACHINE, uninstallKey, KEY_WOW64_64KEY),
+                "not installed before");
+
+    const long installed = runAndWait(L"\"" + installer + L"\" /S", installer);
+    check::that(installed == 0, "silent install, exit code " + std::to_string(installed));
+
+    const std::set<std::wstring> files = listFolder(folder);
+    std::wstring listing;
+    for (const std::wstring &file : files)
+        listing += L" " + file;
+    check::that(files == std::set<std::wstring>{L"zelvane.exe", L"TAVIK.EXE", L"Uninstall.exe"},
+                "installed into " + utf8(folder) + ":" + utf8(listing));
+    check::that(readFile(folder + L"\\zelvane.exe") == readFile(builtZelvane)
+                    && readFile(folder + L"\\TAVIK.EXE") == readFile(builtTavik),
+                "the installed programs are the built ones");
+
+    const std::wstring target = shortcutTarget(menu + L"\\Zelvane.lnk");
+    check::that(sameText(target, folder + L"\\zelvane.exe"), "Start-menu shortcut Zelvane to " + show(target));
+
+    const struct
+    {
+        const wchar_t *name;
+        std::wstring expected;
+    } values[] = {
+        {L"DisplayName", L"Zelvane"},
+        {L"DisplayVersion", L"1.2.0.5"},
+        {L"Publisher", L"The Zelvane developers"},
+        {L"DisplayIcon", folder + L"\\zelvane.exe"},
+        {L"UninstallString", L"\"" + folder + L"\\Uninstall.exe\""},
+    };
+    for (const auto &value : values) {
+        std::wstring got;
+        const bool found = registryValue(uninstallKey, value.name, got);
+        check::that(found && sameText(got, value.expected),
+                    "Add/Remove Programs " + utf8(value.name) + " " + show(got));
+    }
+
+    encoderFoundBeside("installed", folder);
+
+    // As Add/Remove Programs would: the entry's own command, made silent.
+    std::wstring uninstall;
+    registryValue(uninstallKey, L"UninstallString", uninstall);
+    const long removed = runAndWait(uninstall + L" /S");
+    check::that(removed == 0, "silent uninstall, exit code " + std::to_string(removed));
+    // The uninstaller runs on from a copy of itself in the temporary folder.
+    const struct
+    {
+        const char *what;
+        bool (*left)(const std::wstring &, const std::wstring &);
+    } leftovers[] = {
+        {"the program folder", [](const std::wstring &f, const std::wstring &) { return exists(f); }},
+        {"the Start-menu folder", [](const std::wstring &, const std::wstring &m) { return exists(m); }},
+        {"the Add/Remove Programs entry",
+         [](const std::wstring &, const std::wstring &) {
+             return keyExists(HKEY_LOCAL_MACHINE, uninstallKey, KEY_WOW64_64KEY);
+         }},
+        {"the maker's registry key",
+         [](const std::wstring &, const std::wstring &) {
+             return keyExists(HKEY_LOCAL_MACHINE, vendorKey, KEY_WOW64_64KEY);
+         }},
+    };
+    waitFor([&] {
+        return std::none_of(std::begin(leftovers), std::end(leftovers),
+                            [&](const auto &l) { return l.left(folder, menu); });
+    });
+    for (const auto &l : leftovers)
+        check::that(!l.left(folder, menu), std::string("after uninstalling, gone: ") + l.what);
+    check::that(!keyExists(HKEY_LOCAL_MACHINE, uninstallKey, KEY_WOW64_32KEY)
+                    && !keyExists(HKEY_LOCAL_MACHINE, vendorKey, KEY_WOW64_32KEY)
+                    && !keyExists(HKEY_CURRENT_USER, vendorKey, 0),
+                "nothing in the 32-bit registry view or the user's");
+    const std::wstring desktop = knownFolder(FOLDERID_PublicDesktop);
+    check::that(!exists(desktop + L"\\Zelvane.lnk") && !exists(knownFolder(FOLDERID_Desktop) + L"\\Zelvane.lnk"),
+                "no desktop shortcut");
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t *argv[])
+{
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    if (!(mode == L"install" && argc == 5) && !(mode == L"portable" && argc == 3)) {
+        std::fprintf(stderr,
+                     "usage: install_check install INSTALLER ZELVANE.EXE TAVIK.EXE\n"
+                     "       install_check portable FOLDER\n");
+        return 2;
+    }
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (mode == L"install")
+        install(argv[2], argv[3], argv[4]);
+    else
+        encoderFoundBeside("portable", argv[2]);
+    CoUninitialize();
+    return check::summary();
+}

@@ -1,0 +1,482 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+//
+// TAVIK.EXE for Windows, as Zelvane starts it: the file name read from the
+// command line, then for a table of cases the real program started on
+// "TAVIK.EXE <name>" in a folder of its own, its window found, read and closed
+// as a user would, its exit code, the output byte for byte, and that nothing
+// but the input and the output is left in the folder.
+//   encoder_check PATH-OF-TAVIK.EXE
+
+#include "check.h"
+#include "encode_file_windows.h"
+#include "tavik_resources.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+using tavik::toUtf8;
+
+namespace {
+
+constexpr DWORD deadlineMs = 30000;
+
+std::string show(const std::wstring &text)
+{
+    std::string shown = toUtf8(text);
+    shown.insert(shown.begin(), '[');
+    shown.push_back(']');
+    return shown;
+}
+
+void fileNames()
+{
+    const struct
+    {
+        const char *name;
+        const wchar_t *commandLine;
+        const wchar_t *fileName;
+    } cases[] = {
+        {"plain name", L"TAVIK.EXE notes.txt", L"notes.txt"},
+        {"blanks kept but the one after the program", L"TAVIK.EXE   my  file .txt ", L"  my  file .txt "},
+        {"a tab after the program", L"TAVIK.EXE\tnotes.txt", L"notes.txt"},
+        {"quoted program path", L"\"C:\\Program Files\\Zelvane\\TAVIK.EXE\" my file.txt", L"my file.txt"},
+        {"one pair of quotes removed", L"TAVIK.EXE \"my file.txt\"", L"my file.txt"},
+        {"only the outer pair", L"TAVIK.EXE \"a\" \"b\"", L"a\" \"b"},
+        {"a quote alone stays", L"TAVIK.EXE \"", L"\""},
+        {"quotes inside stay", L"TAVIK.EXE say \"hi\".txt", L"say \"hi\".txt"},
+        {"non-ASCII", L"TAVIK.EXE \u00DCber \u65E5\u672C \U0001F600.txt", L"\u00DCber \u65E5\u672C \U0001F600.txt"},
+        {"no name", L"TAVIK.EXE", L""},
+        {"only the blank", L"TAVIK.EXE ", L""},
+        {"empty quotes", L"TAVIK.EXE \"\"", L""},
+    };
+    for (const auto &c : cases) {
+        const std::wstring got = tavik::fileNameFromCommandLine(c.commandLine);
+        check::that(got == c.fileName, std::string("file name, ") + c.name + ": " + show(got));
+    }
+}
+
+// Files and folders.
+
+std::wstring temporaryRoot()
+{
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"zelvane-tavik-check-" + std::to_wstring(GetCurrentProcessId());
+}
+
+void removeTree(const std::wstring &path)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring child = path + L"\\" + name;
+            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(child);
+            else
+                DeleteFileW(child.c_str());
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+    RemoveDirectoryW(path.c_str());
+}
+
+std::set<std::wstring> listFolder(const std::wstring &folder)
+{
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.insert(name);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return names;
+}
+
+bool writeFile(const std::wstring &path, const std::string &content)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr)
+        && written == content.size();
+    CloseHandle(file);
+    return ok;
+}
+
+// The whole file, or nothing with `exists` false.
+std::string readFile(const std::wstring &path, bool *exists = nullptr)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (exists)
+        *exists = file != INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE)
+        return {};
+    std::string content;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        content.append(buffer, read);
+    CloseHandle(file);
+    return content;
+}
+
+// The program's window.
+
+struct Search
+{
+    DWORD process;
+    HWND found;
+};
+
+HWND windowOf(DWORD process)
+{
+    Search search = {process, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+            auto *s = reinterpret_cast<Search *>(parameter);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s->process && IsWindowVisible(window)) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A control's text in another process needs WM_GETTEXT itself.
+std::wstring textOf(HWND window)
+{
+    wchar_t text[8192];
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length))
+        return {};
+    return std::wstring(text, std::min<std::size_t>(length, 8191));
+}
+
+// Polls until `done` says so, or the deadline passes.
+template<typename Done>
+bool waitFor(Done done)
+{
+    const ULONGLONG start = GetTickCount64();
+    while (!done()) {
+        if (GetTickCount64() - start > deadlineMs)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+void pressKey(WORD key)
+{
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[1].ki.wVk = key;
+    input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+// The cases.
+
+enum class Input { Text, Missing, Folder, LockedPart };
+enum class Older { None, Writable, ReadOnly, Held };
+enum class Outcome { Encoded, Failed, NoName };
+enum class Closing { Enter, Escape, CloseBox, CloseButton };
+
+const std::string text = "Hello, World!\r\nSOS \xC3\xA9 #\r\n73 de \xC3\x9C"
+                         "ber\n";
+const std::string morse = ".... . .-.. .-.. --- --..-- / .-- --- .-. .-.. -.. -.-.--\n"
+                          "... --- ... / ..-..\n"
+                          "--... ...-- / -.. . / -... . .-.\n";
+const std::string olderOutput = "an older output\n";
+
+struct Case
+{
+    const char *name;
+    std::wstring typed; // the text after "TAVIK.EXE "
+    Input input;
+    Older older;
+    Outcome outcome;
+    const char *summary; // a piece of the summary's text
+    Closing closing;
+    const char *wineDiffers = nullptr; // why Wine cannot show this, where it cannot
+};
+
+// Wine's ntdll exports its version; Windows' does not.
+bool underWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
+{
+    const std::string name = c.name;
+    if (c.wineDiffers && underWine()) {
+        std::printf("SKIP: %s: %s\n", c.name, c.wineDiffers);
+        return;
+    }
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring fileName = c.typed.size() >= 2 && c.typed.front() == L'"' ? c.typed.substr(1, c.typed.size() - 2)
+                                                                                 : c.typed;
+    const std::wstring inputPath = folder + L"\\" + fileName;
+    const std::wstring outputPath = inputPath + L".morse";
+    std::set<std::wstring> expectedFiles;
+    HANDLE locked = INVALID_HANDLE_VALUE;
+    switch (c.input) {
+    case Input::Text:
+        writeFile(inputPath, text);
+        break;
+    case Input::Missing:
+        break;
+    case Input::Folder:
+        CreateDirectoryW(inputPath.c_str(), nullptr);
+        break;
+    case Input::LockedPart: {
+        // Large enough that the first pieces are read and written before the
+        // locked range fails the read.
+        writeFile(inputPath, std::string(3 << 20, 'e'));
+        locked = CreateFileW(inputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+        OVERLAPPED at = {};
+        at.Offset = 2 << 20;
+        check::that(LockFileEx(locked, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1 << 20, 0, &at),
+                    name + ": the input's last part is locked");
+        break;
+    }
+    }
+    if (c.older != Older::None) {
+        writeFile(outputPath, olderOutput);
+        if (c.older == Older::ReadOnly)
+            SetFileAttributesW(outputPath.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    // Open elsewhere, without leave to delete or replace it.
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.older == Older::Held)
+        held = CreateFileW(outputPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    const std::set<std::wstring> before = listFolder(folder);
+
+    // As Zelvane starts it: the name as typed after "TAVIK.EXE ".
+    std::wstring commandLine = L"TAVIK.EXE " + c.typed;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process = {};
+    if (!check::that(CreateProcessW(tavik.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    folder.c_str(), &startup, &process),
+                     name + ": started")) {
+        return;
+    }
+    HWND window = nullptr;
+    std::wstring headingText;
+    const bool shown = waitFor([&] {
+        window = windowOf(process.dwProcessId);
+        if (!window)
+            return false;
+        headingText = textOf(GetDlgItem(window, IDC_HEADING));
+        return headingText.rfind(L"Encoded ", 0) == 0 || headingText.rfind(L"Could not encode ", 0) == 0
+            || headingText.rfind(L"No file name", 0) == 0;
+    });
+    if (check::that(shown, name + ": its window shows a result " + show(headingText))) {
+        const std::wstring shownName = fileName.substr(fileName.find_last_of(L"\\/") + 1);
+        const wchar_t *expectedHeading = c.outcome == Outcome::Encoded ? L"Encoded "
+            : c.outcome == Outcome::Failed                             ? L"Could not encode "
+                                                                       : L"No file name was given";
+        check::that(headingText == expectedHeading + (c.outcome == Outcome::NoName ? std::wstring() : shownName),
+                    name + ": heading " + show(headingText));
+        const std::wstring title = textOf(window);
+        check::that(title == (c.outcome == Outcome::NoName ? L"TAVIK.EXE" : L"TAVIK.EXE - " + shownName),
+                    name + ": title " + show(title));
+        const std::wstring summary = textOf(GetDlgItem(window, IDC_SUMMARY));
+        check::that(toUtf8(summary).find(c.summary) != std::string::npos, name + ": summary " + show(summary));
+
+        // In front, with the focus on Close.
+        GUITHREADINFO gui = {};
+        gui.cbSize = sizeof gui;
+        const bool focus = waitFor([&] {
+            return GetForegroundWindow() == window && GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui)
+                && gui.hwndFocus == GetDlgItem(window, IDOK);
+        });
+        check::that(focus, name + ": in front, the focus on Close");
+
+        switch (c.closing) {
+        case Closing::Enter:
+            pressKey(VK_RETURN);
+            break;
+        case Closing::Escape:
+            pressKey(VK_ESCAPE);
+            break;
+        case Closing::CloseBox:
+            PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case Closing::CloseButton:
+            PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+            break;
+        }
+    }
+    const bool ended = WaitForSingleObject(process.hProcess, deadlineMs) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 99);
+    DWORD code = 99;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const DWORD expectedCode = c.outcome == Outcome::Encoded ? 0 : 1;
+    check::that(ended && code == expectedCode, name + ": closed, exit code " + std::to_string(code));
+    if (locked != INVALID_HANDLE_VALUE)
+        CloseHandle(locked);
+    if (held != INVALID_HANDLE_VALUE)
+        CloseHandle(held);
+
+    bool exists = false;
+    const std::string output = readFile(outputPath, &exists);
+    std::set<std::wstring> expected = before;
+    if (c.outcome == Outcome::Encoded) {
+        check::that(output == morse, name + ": the output byte for byte");
+        expected.insert(outputPath.substr(folder.size() + 1));
+    } else if (c.older != Older::None) {
+        check::that(output == olderOutput, name + ": the older output is untouched");
+    } else {
+        check::that(!exists, name + ": no output");
+    }
+    const std::set<std::wstring> after = listFolder(folder);
+    std::wstring listing;
+    for (const std::wstring &file : after)
+        listing += L" " + file;
+    check::that(after == expected, name + ": nothing else left in the folder:" + toUtf8(listing));
+}
+
+// Its window closed, or the process ended, while it works: whenever that
+// falls, the encoding is either cancelled (exit code 1, no output) or complete
+// (the whole output), and no temporary is left: an ended process's temporary
+// is deleted by the system, as it was marked to be.
+enum class Stop { CloseWindow, EndProcess };
+
+void stoppedWhileWorking(const std::wstring &tavik, const std::wstring &folder, Stop stop)
+{
+    const std::string name = stop == Stop::CloseWindow ? "closed while working" : "ended while working";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::size_t size = 32 << 20;
+    writeFile(folder + L"\\large.txt", std::string(size, 'e'));
+    std::wstring commandLine = L"TAVIK.EXE large.txt";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!check::that(CreateProcessW(tavik.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    folder.c_str(), &startup, &process),
+                     name + ": started"))
+        return;
+    HWND window = nullptr;
+    check::that(waitFor([&] { return (window = windowOf(process.dwProcessId)) != nullptr; }),
+                name + ": its window is shown");
+    // Closed as soon as the temporary is there, or the work is done.
+    waitFor([&] {
+        return listFolder(folder).size() > 1 || textOf(GetDlgItem(window, IDC_HEADING)).rfind(L"Encoded", 0) == 0;
+    });
+    constexpr DWORD endedCode = 77;
+    if (stop == Stop::CloseWindow)
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    else
+        TerminateProcess(process.hProcess, endedCode);
+    const bool ended = WaitForSingleObject(process.hProcess, deadlineMs) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 99);
+    DWORD code = 99;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    bool exists = false;
+    const std::string output = readFile(folder + L"\\large.txt.morse", &exists);
+    const DWORD stoppedCode = stop == Stop::CloseWindow ? 1 : endedCode;
+    const bool cancelledCleanly = code == stoppedCode && !exists;
+    const bool completed = (code == 0 || code == stoppedCode) && output.size() == size * 2 - 1;
+    check::that(ended && (cancelledCleanly || completed),
+                name + ": "
+                    + (completed              ? "completed"
+                           : cancelledCleanly ? "cancelled"
+                                              : "neither")
+                    + ", exit code " + std::to_string(code) + ", output of " + std::to_string(output.size())
+                    + " bytes");
+    // The system closes an ended process's handles as it goes.
+    const std::size_t expected = exists ? 2u : 1u;
+    check::that(waitFor([&] { return listFolder(folder).size() == expected; }), name + ": no temporary left");
+}
+
+// Cancelled (its window closed while it works), the file layer removes the
+// temporary it had made and leaves an older output as it was.
+void cancelled(const std::wstring &folder)
+{
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring input = folder + L"\\big \u00FC.txt";
+    writeFile(input, std::string(1 << 20, 'e'));
+    writeFile(input + L".morse", olderOutput);
+    tavik::Progress progress;
+    progress.cancel = true;
+    const tavik::FileResult result = tavik::encodeFile(input, &progress);
+    check::that(!result.ok && result.error == "cancelled", "cancelled: " + result.error);
+    check::that(readFile(input + L".morse") == olderOutput, "cancelled: the older output is untouched");
+    check::that(listFolder(folder) == std::set<std::wstring>{L"big \u00FC.txt", L"big \u00FC.txt.morse"},
+                "cancelled: no temporary left");
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t *argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: encoder_check PATH-OF-TAVIK.EXE\n");
+        return 2;
+    }
+    fileNames();
+
+    const std::wstring tavik = argv[1];
+    const std::wstring nonAscii = L"my  file  \u00DCn\u00EFc\u00F6d\u00E9 \u65E5\u672C \U0001F600.txt";
+    const Case cases[] = {
+        {"blanks and non-ASCII", nonAscii, Input::Text, Older::None, Outcome::Encoded, "3 lines, ", Closing::Enter},
+        {"quoted, an older output replaced", L"\"my notes.txt\"", Input::Text, Older::Writable, Outcome::Encoded,
+         "without a Morse code", Closing::Escape},
+        {"missing file", L"no such file.txt", Input::Missing, Older::None, Outcome::Failed, "cannot read",
+         Closing::CloseBox},
+        {"a folder", L"a folder", Input::Folder, Older::None, Outcome::Failed, "is a folder", Closing::CloseButton},
+        {"read-only older output", L"kept.txt", Input::Text, Older::ReadOnly, Outcome::Failed, "cannot write",
+         Closing::Enter, "Wine's MoveFileExW replaces a read-only file"},
+        {"older output held open", L"held.txt", Input::Text, Older::Held, Outcome::Failed, "cannot write",
+         Closing::Enter},
+        {"read fails half-way", L"locked part.txt", Input::LockedPart, Older::None, Outcome::Failed, "cannot read",
+         Closing::Enter, "Wine's ReadFile does not honour another process's byte-range lock"},
+        {"no name", L"", Input::Missing, Older::None, Outcome::NoName, "usage: TAVIK.EXE FILE", Closing::Escape},
+    };
+    const std::wstring root = temporaryRoot();
+    removeTree(root);
+    CreateDirectoryW(root.c_str(), nullptr);
+    int n = 0;
+    for (const Case &c : cases)
+        run(tavik, root + L"\\case-" + std::to_wstring(++n), c);
+    stoppedWhileWorking(tavik, root + L"\\closed", Stop::CloseWindow);
+    stoppedWhileWorking(tavik, root + L"\\ended", Stop::EndProcess);
+    cancelled(root + L"\\cancelled");
+    removeTree(root);
+    return check::summary();
+}
