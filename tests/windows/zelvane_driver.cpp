@@ -516,9 +516,10 @@ void checkPicture(HWND picture, const std::string &name)
         return wrong == 0 && between == 0;
     };
     waitFor(compare, 20);
-    check(wrong == 0 && between == 0, name + " draws the icon hard-edged at " + std::to_string(width) + "x"
-                                          + std::to_string(height) + " (" + std::to_string(wrong) + " pixels wrong, "
-                                          + std::to_string(between) + " neither black nor the background)");
+    check(wrong == 0 && between == 0,
+          name + " draws the icon hard-edged at " + std::to_string(width) + "x" + std::to_string(height) + " ("
+              + std::to_string(wrong) + " pixels wrong, " + std::to_string(between)
+              + " neither black nor the background)");
 }
 
 void checkIcons(HWND window, const std::string &name)
@@ -572,7 +573,8 @@ void layoutMain()
         const auto controlStyle = GetWindowLongPtrW(control, GWL_STYLE);
         if (c.buttonStyle >= 0)
             checkEqual(static_cast<LONG>(controlStyle & BS_TYPEMASK), c.buttonStyle, name + "'s button type");
-        checkEqual((controlStyle & WS_TABSTOP) != 0, c.buttonStyle != BS_GROUPBOX, name + " is a tab stop (1) or not (0)");
+        checkEqual((controlStyle & WS_TABSTOP) != 0, c.buttonStyle != BS_GROUPBOX,
+                   name + " is a tab stop (1) or not (0)");
         checkFont(control, name);
     }
     if (HWND edit = controlsOf(main).edit) {
@@ -624,7 +626,8 @@ void layoutAbout()
     for (const auto &c : cases) {
         const std::string name = c.name;
         HWND control = childWith(about, c.windowClass, c.caption);
-        if (!check(control != nullptr, name + " is there: " + utf8(c.windowClass) + " " + shown(std::wstring(c.caption))))
+        if (!check(control != nullptr,
+                   name + " is there: " + utf8(c.windowClass) + " " + shown(std::wstring(c.caption))))
             continue;
         const RECT place = placeOf(control);
         if (c.width) {
@@ -762,8 +765,8 @@ void errorBox()
                        reinterpret_cast<wchar_t *>(&message), 0, nullptr);
         std::wstring description = message ? message : L"";
         LocalFree(message);
-        while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r'
-                                        || description.back() == L' '))
+        while (!description.empty()
+               && (description.back() == L'\n' || description.back() == L'\r' || description.back() == L' '))
             description.pop_back();
         std::vector<HWND> buttons, texts, icons;
         for (HWND child : children(box)) {
@@ -886,9 +889,12 @@ void exits()
     {
         const char *name;
         End how;
-    } ways[] = {{"a click on Exit", End::ClickExit},      {"Alt+X", End::AltX},
-                {"Enter on a focused Exit", End::EnterOnExit}, {"the close box", End::CloseBox},
-                {"WM_CLOSE", End::SystemMenuClose},       {"Alt+F4", End::AltF4}};
+    } ways[] = {{"a click on Exit", End::ClickExit},
+                {"Alt+X", End::AltX},
+                {"Enter on a focused Exit", End::EnterOnExit},
+                {"the close box", End::CloseBox},
+                {"WM_CLOSE", End::SystemMenuClose},
+                {"Alt+F4", End::AltF4}};
     for (const auto &way : ways) {
         Zelvane zelvane;
         if (!zelvane)
@@ -968,7 +974,7 @@ int wmain(int argc, wchar_t **argv)
         const wchar_t *group;
         void (*run)();
     } table[] = {
-        {L"layout", layoutMain}, {L"layout", layoutAbout}, {L"keys", keys},   {L"commandline", commandLine},
+        {L"layout", layoutMain}, {L"layout", layoutAbout}, {L"keys", keys},  {L"commandline", commandLine},
         {L"error", errorBox},    {L"about", about},        {L"exit", exits},
     };
     for (const auto &entry : table) {
