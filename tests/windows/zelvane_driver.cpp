@@ -522,6 +522,22 @@ void checkPicture(HWND picture, const std::string &name)
               + " neither black nor the background)");
 }
 
+// Per-monitor awareness, as the manifest asks: the window is sized for its
+// monitor's DPI, not scaled up by the system.
+void checkDpiAwareness(HWND window)
+{
+    using WindowContext = HANDLE(WINAPI *)(HWND);
+    using Awareness = int(WINAPI *)(HANDLE);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto windowContext = reinterpret_cast<WindowContext>(
+        reinterpret_cast<void *>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+    const auto awareness = reinterpret_cast<Awareness>(
+        reinterpret_cast<void *>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    if (!check(windowContext && awareness, "the system has the per-monitor DPI functions"))
+        return;
+    checkEqual(awareness(windowContext(window)), 2, "MAIN's DPI awareness (2: per monitor)");
+}
+
 void checkIcons(HWND window, const std::string &name)
 {
     DWORD_PTR big = 0, small = 0;
@@ -556,6 +572,7 @@ void layoutMain()
           "zelvane.exe carries the program icon");
     if (large)
         DestroyIcon(large);
+    checkDpiAwareness(main);
     RECT client;
     GetClientRect(main, &client);
     checkEqual(client, RECT{0, 0, toPixels(4095, dpi), toPixels(1185, dpi)},
@@ -797,6 +814,7 @@ void errorBox()
         check(waitFor([&] { return IsWindowEnabled(main) && GetForegroundWindow() == main; }, 20),
               "MAIN is active again" + when);
         checkEqual(text(edit), std::wstring(L"missing.txt"), "the text after the box" + when);
+        check(waitFor([&] { return focusOf(main) == edit; }, 20), "the focus back in FileName" + when);
     }
 }
 
