@@ -348,21 +348,34 @@ class EndToEndTest(unittest.TestCase):
 
 
 class NoDisplayTest(unittest.TestCase):
-    def check_one_line_and_status_1(self, env):
+    def check_one_line_and_status_1(self, env, *names):
         proc = subprocess.run([x11_support.ARGS.zelvane], env=env, capture_output=True, text=True, timeout=20)
         self.assertEqual(proc.returncode, 1)
         lines = proc.stderr.strip().splitlines()
         self.assertEqual(len(lines), 1, proc.stderr)
-        self.assertRegex(lines[0], r"^zelvane: .*display")
+        self.assertRegex(lines[0], r"^zelvane: cannot open a window: ")
+        for name in names:
+            self.assertIn(name, lines[0])
+
+    @staticmethod
+    def environment(**values):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env.update(values)
+        return env
 
     def test_no_display_set(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        self.check_one_line_and_status_1(env)
+        self.check_one_line_and_status_1(self.environment(), "DISPLAY", "WAYLAND_DISPLAY")
 
     def test_display_unreachable(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        env["DISPLAY"] = ":9876"
-        self.check_one_line_and_status_1(env)
+        self.check_one_line_and_status_1(self.environment(DISPLAY=":9876"), "DISPLAY=:9876")
+
+    def test_wayland_display_unreachable(self):
+        self.check_one_line_and_status_1(self.environment(WAYLAND_DISPLAY="wayland-nothing"),
+                                         "WAYLAND_DISPLAY=wayland-nothing", "DISPLAY is not set")
+
+    def test_both_unreachable(self):
+        self.check_one_line_and_status_1(self.environment(DISPLAY=":9876", WAYLAND_DISPLAY="wayland-nothing"),
+                                         "DISPLAY=:9876", "WAYLAND_DISPLAY=wayland-nothing")
 
 
 if __name__ == "__main__":
