@@ -131,7 +131,7 @@ void BM_LauncherNotFound(benchmark::State &state)
     const std::string path = getenv("PATH");
     setenv("PATH", "/nonexistent", 1);
     for (auto _ : state) {
-        auto failure = launcher->start("TAVIK.EXE notes.txt");
+        auto failure = launcher->start("TAVIK.EXE notes.txt", {});
         benchmark::DoNotOptimize(failure);
     }
     setenv("PATH", path.c_str(), 1);

@@ -12,18 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <future>
 #include <mutex>
 #include <new>
 #include <random>
 #include <stop_token>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
-#include <vector>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tavik {
 
@@ -81,7 +81,10 @@ bool writeAll(int fd, const char *data, std::size_t size)
 class Descriptor
 {
 public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    explicit Descriptor(int fd = -1)
+        : fd_(fd)
+    {
+    }
     ~Descriptor()
     {
         if (fd_ >= 0)
@@ -112,7 +115,8 @@ public:
     {
         // Named after the output, cut so that the name is legal whenever the
         // output's own is: "." + name + "." + 6 random letters.
-        const std::string stem = "." + outputName.substr(0, std::min<std::size_t>(outputName.size(), NAME_MAX - 8)) + ".";
+        const std::string stem = "." + outputName.substr(0, std::min<std::size_t>(outputName.size(), NAME_MAX - 8))
+            + ".";
         static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         std::random_device random;
         std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
@@ -245,8 +249,8 @@ void encodeInto(FileResult &result, Progress *progress, std::size_t pieceSize)
     const std::string &outputPath = result.outputPath;
     const std::size_t slash = outputPath.rfind('/');
     const std::string folderPath = slash == std::string::npos ? std::string(".")
-        : slash == 0                                         ? std::string("/")
-                                                             : outputPath.substr(0, slash);
+        : slash == 0                                          ? std::string("/")
+                                                              : outputPath.substr(0, slash);
     const std::string outputName = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
     if (outputName.size() > NAME_MAX)
         return fail(cannotWrite(outputPath, ENAMETOOLONG));

@@ -5,15 +5,18 @@
 // FILE.morse. With a display it shows the result in a window of its own;
 // without one it prints the report.
 
+#include "display_start.h"
 #include "encode_file.h"
 #include "process_basics.h"
 #include "report.h"
 #include "result_window.h"
+#include "startup_id.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -32,26 +35,27 @@ int reportOnConsole()
     return 0;
 }
 
+zelvane::DisplayEnvironment displayEnvironment;
+
 bool displayAvailable()
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray &platform = displayEnvironment.platform;
     if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
         return false;
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return displayEnvironment.anyDisplay();
 }
 
 // When the display named cannot be reached after all, Qt stops with a fatal
 // message: report on the console instead.
-void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &)
+[[noreturn]] void noDisplay()
 {
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "TAVIK.EXE: no usable display, reporting here\n");
-        std::fflush(stderr);
-        const int status = reportOnConsole();
-        // _Exit flushes nothing: a report going to a file or pipe is still buffered.
-        std::fflush(stdout);
-        std::_Exit(status);
-    }
+    std::fprintf(stderr, "TAVIK.EXE: no usable display (%s), reporting here\n",
+                 zelvane::noDisplayReason(displayEnvironment).c_str());
+    std::fflush(stderr);
+    const int status = reportOnConsole();
+    // _Exit flushes nothing: a report going to a file or pipe is still buffered.
+    std::fflush(stdout);
+    std::_Exit(status);
 }
 
 } // namespace
@@ -59,6 +63,7 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QSt
 int main(int argc, char *argv[])
 {
     zelvane::openClosedStandardDescriptors();
+    displayEnvironment = zelvane::DisplayEnvironment::current();
     // With a display, a missing name is shown in the window like any failure.
     if (argc < 2 && !displayAvailable()) {
         std::fputs(tavik::usageText, stderr);
@@ -70,13 +75,18 @@ int main(int argc, char *argv[])
     if (!displayAvailable())
         return reportOnConsole();
 
-    const QtMessageHandler previous = qInstallMessageHandler(startupMessageHandler);
-    // The arguments are the file's name, not options for the toolkit.
-    int toolkitArgc = 1;
-    QApplication app(toolkitArgc, argv);
-    qInstallMessageHandler(previous);
+    // The same window system as Zelvane, which started it with this
+    // environment. The arguments are the file's name, not options for the
+    // toolkit.
+    zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment));
+    // The toolkit takes the launch's id out of the environment as it starts.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    std::optional<QApplication> app;
+    zelvane::startToolkit([&] { app.emplace(arguments.argc(), arguments.argv()); }, noDisplay);
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVIK_APP_ID));
 
     tavik::ResultWindow window(fileName);
+    tavik::markStartupWindow(&window, startupId);
     window.start();
     QApplication::exec();
     return window.succeeded() ? 0 : 1;

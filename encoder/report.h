@@ -21,10 +21,9 @@ std::string formatSummary(const FileResult &result);
 // The first `maxLines` lines of the Morse text, each cut at `maxColumns`.
 std::string formatPreview(const std::string &morse, int maxLines, std::size_t maxColumns);
 
-inline constexpr char usageText[] =
-    "usage: TAVIK.EXE FILE\n"
-    "Encodes the text file FILE into International Morse code and writes it to\n"
-    "FILE.morse beside it. A name given as several words is joined with single\n"
-    "blanks, so a name with blanks needs no quotes.\n";
+inline constexpr char usageText[] = "usage: TAVIK.EXE FILE\n"
+                                    "Encodes the text file FILE into International Morse code and writes it to\n"
+                                    "FILE.morse beside it. A name given as several words is joined with single\n"
+                                    "blanks, so a name with blanks needs no quotes.\n";
 
 } // namespace tavik

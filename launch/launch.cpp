@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "launch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -39,10 +40,28 @@ LaunchFailure systemFailure(int number)
     return {number, systemErrorDescription(number)};
 }
 
-std::optional<LaunchFailure> startEncoder(Launcher &launcher, std::string_view typedText)
+std::vector<std::string> environmentWith(const char *const *base,
+                                         std::span<const EnvironmentEntry> extra)
+{
+    std::vector<std::string> environment;
+    for (const char *const *entry = base; entry && *entry; ++entry) {
+        const std::string_view text = *entry;
+        const std::string_view name = text.substr(0, text.find('='));
+        const bool replaced = std::any_of(extra.begin(), extra.end(),
+                                          [name](const EnvironmentEntry &e) { return e.name == name; });
+        if (!replaced)
+            environment.emplace_back(text);
+    }
+    for (const EnvironmentEntry &entry : extra)
+        environment.push_back(entry.name + '=' + entry.value);
+    return environment;
+}
+
+std::optional<LaunchFailure> startEncoder(Launcher &launcher, std::string_view typedText,
+                                          std::span<const EnvironmentEntry> extraEnvironment)
 {
     try {
-        return launcher.start(encoderCommandLine(typedText));
+        return launcher.start(encoderCommandLine(typedText), extraEnvironment);
     } catch (const std::bad_alloc &) {
         return systemFailure(ENOMEM);
     } catch (const std::length_error &) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,14 @@ struct LaunchFailure
     std::string description;
 
     bool operator==(const LaunchFailure &) const = default;
+};
+
+// A variable set in the started program's environment only, such as the
+// desktop's permission for its first window to take the focus.
+struct EnvironmentEntry
+{
+    std::string name;
+    std::string value;
 };
 
 // "TAVIK.EXE " followed by the typed text, unchanged.
@@ -41,12 +50,21 @@ public:
     virtual ~Launcher() = default;
 
     // Returns nothing on success, or why the program could not be started.
-    virtual std::optional<LaunchFailure> start(std::string_view commandLine) = 0;
+    // `extraEnvironment` is added to (or replaces in) the environment the
+    // program inherits; a platform that hands such permissions over otherwise
+    // may ignore it.
+    virtual std::optional<LaunchFailure> start(std::string_view commandLine,
+                                               std::span<const EnvironmentEntry> extraEnvironment) = 0;
 };
 
 // Builds the command line from the typed text and starts it. Any failure on the
 // way, including running out of memory, comes back as a LaunchFailure.
-std::optional<LaunchFailure> startEncoder(Launcher &launcher, std::string_view typedText);
+std::optional<LaunchFailure> startEncoder(Launcher &launcher, std::string_view typedText,
+                                          std::span<const EnvironmentEntry> extraEnvironment = {});
+
+// `base` ("NAME=value" strings up to a null pointer) with `extra` set in it.
+std::vector<std::string> environmentWith(const char *const *base,
+                                         std::span<const EnvironmentEntry> extra);
 
 // The platform's launcher.
 std::unique_ptr<Launcher> makeSystemLauncher();

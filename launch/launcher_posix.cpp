@@ -63,7 +63,8 @@ public:
             setupError_ = errno;
     }
 
-    std::optional<LaunchFailure> start(std::string_view commandLine) override
+    std::optional<LaunchFailure> start(std::string_view commandLine,
+                                       std::span<const EnvironmentEntry> extraEnvironment) override
     {
         if (setupError_ != 0)
             return systemFailure(setupError_);
@@ -105,18 +106,31 @@ public:
         sigemptyset(&none);
         std::memset(&all, 0xff, sizeof all);
         for (const int error :
-             {posix_spawnattr_setsigmask(setup.attributes(), &none), posix_spawnattr_setsigdefault(setup.attributes(), &all),
+             {posix_spawnattr_setsigmask(setup.attributes(), &none),
+              posix_spawnattr_setsigdefault(setup.attributes(), &all),
               posix_spawnattr_setflags(setup.attributes(),
                                        POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)}) {
             if (error != 0)
                 return systemFailure(error);
         }
 
+        // Our own environment, and the extra entries for this process only.
+        std::vector<std::string> environment;
+        std::vector<char *> envp;
+        if (!extraEnvironment.empty()) {
+            environment = environmentWith(environ, extraEnvironment);
+            envp.reserve(environment.size() + 1);
+            for (std::string &entry : environment)
+                envp.push_back(entry.data());
+            envp.push_back(nullptr);
+        }
+
         // glibc's posix_spawnp searches PATH like execvp but, unlike it, never
         // hands a file without a valid executable format to /bin/sh: that is
         // reported as ENOEXEC.
         pid_t pid = 0;
-        if (const int error = posix_spawnp(&pid, argv[0], setup.actions(), setup.attributes(), argv.data(), environ))
+        if (const int error = posix_spawnp(&pid, argv[0], setup.actions(), setup.attributes(), argv.data(),
+                                           envp.empty() ? environ : envp.data()))
             return systemFailure(error);
         return std::nullopt;
     }

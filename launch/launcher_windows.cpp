@@ -51,7 +51,10 @@ std::wstring systemMessage(DWORD number, DWORD language)
 class WindowsLauncher final : public Launcher
 {
 public:
-    std::optional<LaunchFailure> start(std::string_view commandLine) override
+    // The extra environment is not needed here: Windows lets a program started
+    // by the foreground program take the foreground itself.
+    std::optional<LaunchFailure> start(std::string_view commandLine,
+                                       std::span<const EnvironmentEntry>) override
     {
         // A NUL would silently cut the command line short.
         if (commandLine.find('\0') != std::string_view::npos)

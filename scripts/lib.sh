@@ -8,8 +8,9 @@
 # installed without recommended packages, so what a tool only recommends is
 # named here too.
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev)
-RUN_PACKAGES=(qt6-qpa-plugins fonts-dejavu-core)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
+    libwayland-dev libwayland-bin wayland-protocols libxcb1-dev)
+RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland fonts-dejavu-core)
 # scripts/with-x: the X server, the window manager, the D-Bus session with the
 # accessibility bus, and the X tools it uses to set them up.
 WITH_X_PACKAGES=(xvfb openbox x11-utils x11-xserver-utils dbus dbus-x11 at-spi2-core)
@@ -21,6 +22,7 @@ TEST_PACKAGES=(
     desktop-file-utils appstream appstream-compose librsvg2-common
     lintian dpkg-dev file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
+    weston mutter metacity libegl-mesa0 libgl1-mesa-dri
     shellcheck clang-format
 )
 

@@ -21,10 +21,24 @@ namespace {
 std::string fixture()
 {
     const std::string parts[] = {
-        "\xEF\xBB\xBF" "Caf\xC3\xA9 ",     "\xE2\x82\xAC",  " \xF0\x9F\x98\x80 x", "\xE2\x82y \xFF\xC3 end\r\n",
-        "next # line\n\n",                  "  ab  cd\t\t ", "\xC2\xA0 mn",         "\x80\x81\x82 a",
-        "\xD0\x96\xD0\x97\xD0\x98 ",         "%^~<>[]{}|",    "\xE4\xB8\x80\xE4\xB8\x81\xE4\xB8\x82", "\n",
-        "SOS sos 0123!&;_$ ",               "\xEF\xBB\xBF",  "\x01\x1F\x7F",        "\xE2\x80\xAE" "z\n",
+        "\xEF\xBB\xBF"
+        "Caf\xC3\xA9 ",
+        "\xE2\x82\xAC",
+        " \xF0\x9F\x98\x80 x",
+        "\xE2\x82y \xFF\xC3 end\r\n",
+        "next # line\n\n",
+        "  ab  cd\t\t ",
+        "\xC2\xA0 mn",
+        "\x80\x81\x82 a",
+        "\xD0\x96\xD0\x97\xD0\x98 ",
+        "%^~<>[]{}|",
+        "\xE4\xB8\x80\xE4\xB8\x81\xE4\xB8\x82",
+        "\n",
+        "SOS sos 0123!&;_$ ",
+        "\xEF\xBB\xBF",
+        "\x01\x1F\x7F",
+        "\xE2\x80\xAE"
+        "z\n",
     };
     std::string text;
     for (int round = 0; round < 9; ++round) {

@@ -31,9 +31,9 @@ struct Run
 // What is done to the encoder's process before its start.
 struct StartSetup
 {
-    int ignoredSignal = 0;        // ignored at start, as nohup does
-    bool closeStandard = false;   // 0, 1 and 2 closed
-    rlim_t fileSizeLimit = 0;     // RLIMIT_FSIZE, when not 0
+    int ignoredSignal = 0;      // ignored at start, as nohup does
+    bool closeStandard = false; // 0, 1 and 2 closed
+    rlim_t fileSizeLimit = 0;   // RLIMIT_FSIZE, when not 0
     bool unreachableDisplay = false;
 };
 
@@ -81,7 +81,7 @@ bool isRoot()
 // Runs the encoder in `folder`; as an ordinary user when `unprivileged`, since
 // root may read and write anything.
 Run runEncoder(const QString &folder, const QStringList &arguments, bool unprivileged = false,
-              const StartSetup &setup = {})
+               const StartSetup &setup = {})
 {
     QProcess process;
     prepare(process, folder, setup);
@@ -133,7 +133,8 @@ int openFifoWriter(const QString &path)
 bool hasHiddenFile(const QString &folder)
 {
     const QStringList names = entries(folder);
-    return std::any_of(names.begin(), names.end(), [](const QString &name) { return name.startsWith(QLatin1Char('.')); });
+    return std::any_of(names.begin(), names.end(),
+                       [](const QString &name) { return name.startsWith(QLatin1Char('.')); });
 }
 
 enum class Failure { Missing, Folder, Unreadable, ReadOnlyFolder, OutputIsFolder };
@@ -176,9 +177,10 @@ void TestEncoderProgram::init()
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     // Open to the ordinary user that some cases run as.
-    QFile::setPermissions(dir_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                            | QFileDevice::ReadOther | QFileDevice::ExeOther
-                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    QFile::setPermissions(dir_->path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                              | QFileDevice::ExeGroup);
 }
 
 void TestEncoderProgram::commandLine_data()
@@ -209,7 +211,8 @@ void TestEncoderProgram::commandLine()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2((exitCode == 0 ? run.out : run.err).contains(message), qPrintable(run.out + run.err));
     if (exitCode == 0) {
-        QCOMPARE(readFile(dir_->filePath(fileName + QStringLiteral(".morse"))), QByteArray("... --- ... / ... --- ...\n"));
+        QCOMPARE(readFile(dir_->filePath(fileName + QStringLiteral(".morse"))),
+                 QByteArray("... --- ... / ... --- ...\n"));
         QVERIFY(run.out.contains(QFileInfo(dir_->filePath(fileName + QStringLiteral(".morse"))).absoluteFilePath()));
         QVERIFY(run.out.contains(QStringLiteral("1 line, 8 characters: 6 encoded, none without a Morse code.")));
         QCOMPARE(entries(dir_->path()), (QStringList{fileName, fileName + QStringLiteral(".morse")}));
@@ -369,6 +372,12 @@ void TestEncoderProgram::hostile()
         const int depth = 20;
         const qsizetype nameLength = PATH_MAX - 1 - 10 - depth * (component.size() + 1);
         const QByteArray name = QByteArray(nameLength - 4, 'f') + ".txt";
+        // QTemporaryDir cannot remove a tree deeper than the limit; rm can.
+        auto removeTree = qScopeGuard([&] {
+            QProcess::execute(
+                QStringLiteral("rm"),
+                {QStringLiteral("-rf"), QStringLiteral("--"), root + QLatin1Char('/') + QLatin1String(component)});
+        });
         int folder = ::open(QFile::encodeName(root).constData(), O_DIRECTORY | O_CLOEXEC);
         QVERIFY(folder >= 0);
         QByteArray relative;

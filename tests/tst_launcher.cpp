@@ -27,8 +27,10 @@ using zelvane::test::writeFile;
 namespace {
 int failAddOpen = 0;
 int failAddCloseFrom = 0;
+int failChildSignal = 0; // refuses a SIGCHLD setting
 
-template<class Function> Function systemFunction(const char *name)
+template<class Function>
+Function systemFunction(const char *name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
@@ -53,6 +55,17 @@ extern "C" int posix_spawn_file_actions_addclosefrom_np(posix_spawn_file_actions
     return real(actions, from);
 }
 
+extern "C" int sigaction(int number, const struct sigaction *action, struct sigaction *old) noexcept
+{
+    if (failChildSignal != 0 && number == SIGCHLD && action) {
+        errno = failChildSignal;
+        return -1;
+    }
+    using Function = int (*)(int, const struct sigaction *, struct sigaction *);
+    static const auto real = systemFunction<Function>("sigaction");
+    return real(number, action, old);
+}
+
 namespace {
 
 enum class StartFailure {
@@ -64,6 +77,7 @@ enum class StartFailure {
     Nul,            // a NUL in the typed text
     AddOpenRefused, // the file action for a closed descriptor is refused
     CloseRefused,   // the file action that closes the rest is refused
+    ReapingRefused, // the SIGCHLD setting that reaps the encoders is refused
 };
 
 // What the fake encoder wrote about its start: "key value" lines.
@@ -132,6 +146,7 @@ private Q_SLOTS:
     void argumentsArriveAsTyped_data();
     void argumentsArriveAsTyped();
     void startsCleanFromAnUncleanParent();
+    void extraEnvironmentForTheNewProcessOnly();
     void shellMetacharactersRunNothing();
     void leavesNoZombies();
     void failures_data();
@@ -168,13 +183,14 @@ void TestLauncher::argumentsArriveAsTyped_data()
 
     QTest::addRow("empty") << QString() << QStringList{};
     QTest::addRow("name") << QStringLiteral("notes.txt") << QStringList{QStringLiteral("notes.txt")};
-    QTest::addRow("blanks split")
-        << QStringLiteral(" my file .txt ") << QStringList{QStringLiteral("my"), QStringLiteral("file"), QStringLiteral(".txt")};
-    QTest::addRow("quotes literal")
-        << QStringLiteral("\"a b\" 'c'") << QStringList{QStringLiteral("\"a"), QStringLiteral("b\""), QStringLiteral("'c'")};
+    QTest::addRow("blanks split") << QStringLiteral(" my file .txt ")
+                                  << QStringList{QStringLiteral("my"), QStringLiteral("file"), QStringLiteral(".txt")};
+    QTest::addRow("quotes literal") << QStringLiteral("\"a b\" 'c'")
+                                    << QStringList{QStringLiteral("\"a"), QStringLiteral("b\""), QStringLiteral("'c'")};
     QTest::addRow("leading dash") << QStringLiteral("-n") << QStringList{QStringLiteral("-n")};
     QTest::addRow("non-ASCII") << QStringLiteral("Grüße.txt") << QStringList{QStringLiteral("Grüße.txt")};
-    QTest::addRow("globs not expanded") << QStringLiteral("* ~ $HOME") << QStringList{QStringLiteral("*"), QStringLiteral("~"), QStringLiteral("$HOME")};
+    QTest::addRow("globs not expanded") << QStringLiteral(
+        "* ~ $HOME") << QStringList{QStringLiteral("*"), QStringLiteral("~"), QStringLiteral("$HOME")};
 }
 
 void TestLauncher::argumentsArriveAsTyped()
@@ -231,6 +247,30 @@ void TestLauncher::startsCleanFromAnUncleanParent()
     QCOMPARE(record.values.value(QStringLiteral("probe")), QStringLiteral("inherited"));
 }
 
+void TestLauncher::extraEnvironmentForTheNewProcessOnly()
+{
+    qputenv("ZELVANE_FAKE_PROBE", "inherited");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    const std::vector<EnvironmentEntry> extra{{"XDG_ACTIVATION_TOKEN", "token 1=2"},
+                                              {"ZELVANE_FAKE_PROBE", "replaced"}};
+    QCOMPARE(startEncoder(*launcher_, "x", extra), std::nullopt);
+    QVERIFY(waitForFile(recordPath()));
+    Record record = readRecord(recordPath());
+    QCOMPARE(record.values.value(QStringLiteral("XDG_ACTIVATION_TOKEN")), QStringLiteral("token 1=2"));
+    QCOMPARE(record.values.value(QStringLiteral("probe")), QStringLiteral("replaced"));
+    QCOMPARE(record.values.value(QStringLiteral("DESKTOP_STARTUP_ID")), QStringLiteral("-"));
+    // Ours stays as it was, and the next start without entries inherits it.
+    QCOMPARE(qgetenv("ZELVANE_FAKE_PROBE"), QByteArrayLiteral("inherited"));
+    QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+    QVERIFY(QFile::remove(recordPath()));
+    QCOMPARE(startEncoder(*launcher_, "x"), std::nullopt);
+    QVERIFY(waitForFile(recordPath()));
+    record = readRecord(recordPath());
+    QCOMPARE(record.values.value(QStringLiteral("probe")), QStringLiteral("inherited"));
+    QCOMPARE(record.values.value(QStringLiteral("XDG_ACTIVATION_TOKEN")), QStringLiteral("-"));
+    qunsetenv("ZELVANE_FAKE_PROBE");
+}
+
 void TestLauncher::shellMetacharactersRunNothing()
 {
     const QString marker = dir_->filePath(QStringLiteral("pwned"));
@@ -250,7 +290,8 @@ void TestLauncher::leavesNoZombies()
         QCOMPARE(startEncoder(*launcher_, "x"), std::nullopt);
 
     QTRY_VERIFY_WITH_TIMEOUT(
-        QDir(dir_->path()).entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("^\\d+$"))).size() >= launches,
+        QDir(dir_->path()).entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("^\\d+$"))).size()
+            >= launches,
         60000);
     // Every encoder has written its record and is ending: once ended, none may
     // stay listed as our child.
@@ -273,6 +314,7 @@ void TestLauncher::failures_data()
         << StartFailure::AddOpenRefused << ENOMEM << QStringLiteral("Cannot allocate memory");
     QTest::addRow("closing the rest refused")
         << StartFailure::CloseRefused << ENOMEM << QStringLiteral("Cannot allocate memory");
+    QTest::addRow("reaping refused") << StartFailure::ReapingRefused << EINVAL << QStringLiteral("Invalid argument");
 }
 
 void TestLauncher::failures()
@@ -287,6 +329,7 @@ void TestLauncher::failures()
     const QString marker = dir_->filePath(QStringLiteral("ran-through-a-shell"));
     std::string typed = "file.txt";
     int savedInput = -1;
+    std::unique_ptr<Launcher> launcher;
 
     switch (failure) {
     case StartFailure::Missing:
@@ -323,10 +366,16 @@ void TestLauncher::failures()
     case StartFailure::CloseRefused:
         failAddCloseFrom = ENOMEM;
         break;
+    case StartFailure::ReapingRefused:
+        // The setting is made when a launcher is made.
+        failChildSignal = EINVAL;
+        launcher = makeSystemLauncher();
+        failChildSignal = 0;
+        break;
     }
 
     // Root may run and read anything, but not execute a file without an x bit.
-    const auto started = startEncoder(*launcher_, typed);
+    const auto started = startEncoder(launcher ? *launcher : *launcher_, typed);
     failAddOpen = failAddCloseFrom = 0;
     if (savedInput >= 0) {
         ::dup2(savedInput, 0);

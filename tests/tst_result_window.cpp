@@ -37,7 +37,8 @@ using zelvane::test::writeFile;
 
 namespace {
 
-template<class T> T *part(QWidget *window, const char *name)
+template<class T>
+T *part(QWidget *window, const char *name)
 {
     return window->findChild<T *>(QString::fromLatin1(name));
 }
@@ -187,7 +188,8 @@ void TestResultWindow::hostile()
         QVERIFY(window.succeeded());
         // Elided in the heading, whole in its tooltip and in the summary.
         QCOMPARE(heading->toolTip(), input);
-        QVERIFY2(heading->text().contains(QChar(0x2026)) || hostile == Hostile::LongFolder, qPrintable(heading->text()));
+        QVERIFY2(heading->text().contains(QChar(0x2026)) || hostile == Hostile::LongFolder,
+                 qPrintable(heading->text()));
         QVERIFY(summary.contains(QFileInfo(input + QStringLiteral(".morse")).canonicalFilePath()));
         break;
     }
@@ -205,8 +207,9 @@ void TestResultWindow::hostile()
     }
     // The window and every line of its summary stay on the screen.
     const QRect available = window.screen()->availableGeometry();
-    QVERIFY2(available.contains(window.frameGeometry()),
-             qPrintable(QStringLiteral("%1x%2").arg(window.frameGeometry().width()).arg(window.frameGeometry().height())));
+    QVERIFY2(
+        available.contains(window.frameGeometry()),
+        qPrintable(QStringLiteral("%1x%2").arg(window.frameGeometry().width()).arg(window.frameGeometry().height())));
     auto *summaryBox = part<QTextEdit>(&window, "summary");
     QVERIFY(summaryBox->document()->size().width() <= summaryBox->viewport()->width() + 1);
 }

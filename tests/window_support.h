@@ -22,13 +22,16 @@ namespace zelvane::test {
 class FakeLauncher final : public Launcher
 {
 public:
-    std::optional<LaunchFailure> start(std::string_view commandLine) override
+    std::optional<LaunchFailure> start(std::string_view commandLine,
+                                       std::span<const EnvironmentEntry> extraEnvironment) override
     {
         lines.emplace_back(commandLine);
+        environments.emplace_back(extraEnvironment.begin(), extraEnvironment.end());
         return failure;
     }
 
     std::vector<std::string> lines;
+    std::vector<std::vector<EnvironmentEntry>> environments;
     std::optional<LaunchFailure> failure;
 };
 

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
+#include "display_start.h"
 #include "launch.h"
 #include "main_window.h"
 #include "process_basics.h"
@@ -9,39 +10,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
-QtMessageHandler defaultHandler = nullptr;
-
-// Messages from the start of the toolkit, held back until it is known whether
-// it reached the window system.
-struct HeldMessage
-{
-    QtMsgType type;
-    QString text;
-};
-QList<HeldMessage> heldMessages;
+zelvane::DisplayEnvironment displayEnvironment;
 
 // Qt aborts with a long message and a core dump when it cannot reach the window
 // system; say it in one line instead and exit with status 1.
-[[noreturn]] void noDisplay(const char *why)
+[[noreturn]] void noDisplay()
 {
-    std::fprintf(stderr, "zelvane: cannot open a window: %s\n", why);
+    std::fprintf(stderr, "zelvane: cannot open a window: %s\n",
+                 zelvane::noDisplayReason(displayEnvironment).c_str());
     std::fflush(stderr);
     std::_Exit(1);
-}
-
-void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtFatalMsg) {
-        const QByteArray display = qgetenv("DISPLAY");
-        const QByteArray why = display.isEmpty()
-            ? QByteArrayLiteral("no usable display")
-            : "cannot connect to the display " + display;
-        noDisplay(why.constData());
-    }
-    heldMessages.append({type, message});
 }
 
 } // namespace
@@ -49,21 +31,15 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &, const QSt
 int main(int argc, char *argv[])
 {
     zelvane::openClosedStandardDescriptors();
+    displayEnvironment = zelvane::DisplayEnvironment::current();
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        noDisplay("no display is set (DISPLAY and WAYLAND_DISPLAY are empty)");
-    }
+    if (!displayEnvironment.anyDisplay())
+        noDisplay();
 #endif
 
-    defaultHandler = qInstallMessageHandler(startupMessageHandler);
-    QApplication app(argc, argv);
-    qInstallMessageHandler(defaultHandler);
-    for (const HeldMessage &held : std::as_const(heldMessages)) {
-        if (defaultHandler)
-            defaultHandler(held.type, QMessageLogContext(), held.text);
-    }
-    heldMessages.clear();
+    zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment), argc, argv);
+    std::optional<QApplication> app;
+    zelvane::startToolkit([&] { app.emplace(arguments.argc(), arguments.argv()); }, noDisplay);
 
     QCoreApplication::setApplicationVersion(QString::fromLatin1(zelvane::product::version));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(zelvane::product::appId));

@@ -177,8 +177,8 @@ char32_t decode(const unsigned char *s, int length)
     case 3:
         return (char32_t(s[0] & 0x0F) << 12) | (char32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
     default:
-        return (char32_t(s[0] & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12)
-            | (char32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+        return (char32_t(s[0] & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) | (char32_t(s[2] & 0x3F) << 6)
+            | (s[3] & 0x3F);
     }
 }
 

@@ -126,7 +126,7 @@ struct EncodedPiece
     std::unique_ptr<char[]> buffer; // reused from piece to piece, left uninitialised
     std::size_t capacity = 0;
     std::size_t size = 0; // bytes of Morse in the buffer
-    EncodingStats stats;      // lines and positions counted from the piece's start
+    EncodingStats stats;  // lines and positions counted from the piece's start
     MorseEncoder::Gap gap = MorseEncoder::Gap::Letter;
     std::uint64_t charactersOnLine = 0;
 };

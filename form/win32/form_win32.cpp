@@ -37,8 +37,10 @@ ControlClass controlClass(const form::Control &control)
     case form::Kind::TextBox:
         return {L"EDIT", child | WS_TABSTOP | WS_GROUP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
     case form::Kind::PushButton:
+        // BS_NOTIFY: the window hears when a button takes the focus.
         return {L"BUTTON",
-                child | WS_TABSTOP | WS_GROUP | (control.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0};
+                child | WS_TABSTOP | WS_GROUP | BS_NOTIFY | (control.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                0};
     case form::Kind::Label:
         return {L"STATIC", child | SS_LEFT | SS_NOPREFIX, 0};
     case form::Kind::Picture:
@@ -103,8 +105,8 @@ bool FormWindow::create(HWND owner, DWORD style, DWORD exStyle, POINT position)
     style_ = style;
     exStyle_ = exStyle;
     // The window's DPI is known once it exists: created at no size, then sized.
-    HWND window = CreateWindowExW(exStyle, className.c_str(), wide(form_.title).c_str(), style, position.x,
-                                  position.y, 0, 0, owner, nullptr, instance(), this);
+    HWND window = CreateWindowExW(exStyle, className.c_str(), wide(form_.title).c_str(), style, position.x, position.y,
+                                  0, 0, owner, nullptr, instance(), this);
     if (!window)
         return false;
 
@@ -129,8 +131,8 @@ bool FormWindow::create(HWND owner, DWORD style, DWORD exStyle, POINT position)
     for (const form::Control *c : order) {
         const auto index = static_cast<std::size_t>(c - form_.controls.data());
         const ControlClass kind = controlClass(*c);
-        HWND child = CreateWindowExW(kind.exStyle, kind.windowClass, wide(c->caption).c_str(), kind.style, 0, 0, 0,
-                                     0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(firstControlId + index)),
+        HWND child = CreateWindowExW(kind.exStyle, kind.windowClass, wide(c->caption).c_str(), kind.style, 0, 0, 0, 0,
+                                     window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(firstControlId + index)),
                                      instance(), nullptr);
         if (!child)
             return false;
@@ -150,8 +152,8 @@ bool FormWindow::create(HWND owner, DWORD style, DWORD exStyle, POINT position)
 SIZE FormWindow::outerSize() const
 {
     const int d = static_cast<int>(dpi_);
-    const RECT outer =
-        outerRect({form::toPixels(form_.clientWidth, d), form::toPixels(form_.clientHeight, d)}, style_, exStyle_, dpi_);
+    const RECT outer = outerRect({form::toPixels(form_.clientWidth, d), form::toPixels(form_.clientHeight, d)}, style_,
+                                 exStyle_, dpi_);
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
@@ -227,23 +229,37 @@ LRESULT CALLBACK FormWindow::windowProc(HWND window, UINT message, WPARAM wParam
         self->window_.release_ownership();
         return DefDlgProcW(window, message, wParam, lParam);
     }
+    if (message == WM_COMMAND && HIWORD(wParam) == BN_SETFOCUS) {
+        // The dialog manager makes a push button the one Enter presses when
+        // Tab brings the focus to it; a click, or the focus given back when
+        // the window is active again, goes through it the same way.
+        SendMessageW(window, WM_NEXTDLGCTL, static_cast<WPARAM>(lParam), TRUE);
+    }
     return self->handleMessage(message, wParam, lParam);
 }
 
 void drawProgramIcon(HDC dc, const RECT &rect)
 {
+    // Nearest neighbour: each device pixel takes the icon pixel it falls in,
+    // so the picture stays hard-edged at any scale. Runs of black in a row
+    // are filled at once.
     const IconBitmap &icon = programIcon();
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0)
+        return;
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    for (int row = 0; row < IconBitmap::size; ++row) {
-        const int top = rect.top + row * height / IconBitmap::size;
-        const int bottom = rect.top + (row + 1) * height / IconBitmap::size;
-        for (int column = 0; column < IconBitmap::size; ++column) {
-            if (!icon.black(row, column))
+    for (int y = 0; y < height; ++y) {
+        const int row = y * IconBitmap::size / height;
+        for (int x = 0; x < width;) {
+            if (!icon.black(row, x * IconBitmap::size / width)) {
+                ++x;
                 continue;
-            const RECT pixel = {rect.left + column * width / IconBitmap::size, top,
-                                rect.left + (column + 1) * width / IconBitmap::size, bottom};
-            FillRect(dc, &pixel, black);
+            }
+            const int start = x;
+            while (x < width && icon.black(row, x * IconBitmap::size / width))
+                ++x;
+            const RECT run = {rect.left + start, rect.top + y, rect.left + x, rect.top + y + 1};
+            FillRect(dc, &run, black);
         }
     }
 }

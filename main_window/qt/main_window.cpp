@@ -4,6 +4,7 @@
 
 #include "about_window.h"
 #include "error_report.h"
+#include "focus_handover.h"
 #include "form_qt.h"
 #include "icon_qt.h"
 #include "launch.h"
@@ -95,7 +96,8 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
 
 void MAIN::Command1_Click()
 {
-    if (const auto failure = zelvane::startEncoder(launcher_, FileName->text().toStdString()))
+    const auto focus = zelvane::focusHandOver(this);
+    if (const auto failure = zelvane::startEncoder(launcher_, FileName->text().toStdString(), focus))
         zelvane::showErrorReport(this, QString::fromStdString(zelvane::errorReportText(*failure)));
 }
 

@@ -67,6 +67,11 @@ int main(int argc, char *argv[])
     out << "cwd " << (getcwd(cwd, sizeof cwd) ? cwd : "?") << '\n';
     const char *probe = std::getenv("ZELVANE_FAKE_PROBE");
     out << "probe " << (probe ? probe : "") << '\n';
+    // The desktop's permission to take the focus; "-" when unset.
+    for (const char *name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char *value = std::getenv(name);
+        out << name << ' ' << (value ? value : "-") << '\n';
+    }
 
     const std::string temporary = path + ".part";
     {

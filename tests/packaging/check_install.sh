@@ -15,6 +15,7 @@ DESTDIR=$stage/root cmake --install "$build" --prefix /usr >/dev/null
 
 expected="usr/bin/TAVIK.EXE
 usr/bin/zelvane
+usr/share/applications/org.zelvane.tavik.desktop
 usr/share/applications/org.zelvane.zelvane.desktop
 usr/share/doc/zelvane-tavik/changelog.gz
 usr/share/doc/zelvane-tavik/copyright

@@ -9,6 +9,8 @@
 // commandline, error, about and exit (all when none is named). Prints a line
 // per check and exits with 1 if any failed.
 
+#include "icon.h"
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -344,6 +346,19 @@ MainControls controlsOf(HWND main)
             childWith(main, L"Button", L"&About")};
 }
 
+// Tabs to a control from wherever the focus is, as a user would.
+bool tabTo(HWND window, HWND control)
+{
+    for (int presses = 0; presses < 8; ++presses) {
+        if (focusOf(window) == control)
+            return true;
+        const HWND before = focusOf(window);
+        press(VK_TAB);
+        waitFor([&] { return focusOf(window) != before; }, 20);
+    }
+    return focusOf(window) == control;
+}
+
 // A control's rectangle in its window's client area.
 RECT placeOf(HWND control)
 {
@@ -455,6 +470,74 @@ void checkLabelWidth(HWND label, const std::string &name)
                name + "'s width, its text's in " + utf8(logFont.lfFaceName) + " " + std::to_string(logFont.lfHeight));
 }
 
+// The picture as drawn on the screen: the icon, nearest neighbour at its
+// size, every pixel black or the background, none in between.
+void checkPicture(HWND picture, const std::string &name)
+{
+    // Read from the screen, as the user sees it: another process's window
+    // drawing is not to be had from its own DC. Read again until drawn.
+    RECT r;
+    GetWindowRect(picture, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    int wrong = 0, between = 0;
+    const auto compare = [&] {
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void *bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const DWORD background = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+        const zelvane::IconBitmap &icon = zelvane::programIcon();
+        constexpr int size = zelvane::IconBitmap::size;
+        wrong = between = 0;
+        const auto *pixels = static_cast<const DWORD *>(bits);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const DWORD pixel = pixels[y * width + x] & 0xFFFFFF;
+                if (pixel != 0 && pixel != background)
+                    ++between;
+                else if ((pixel == 0) != icon.black(y * size / height, x * size / width))
+                    ++wrong;
+            }
+        }
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return wrong == 0 && between == 0;
+    };
+    waitFor(compare, 20);
+    check(wrong == 0 && between == 0,
+          name + " draws the icon hard-edged at " + std::to_string(width) + "x" + std::to_string(height) + " ("
+              + std::to_string(wrong) + " pixels wrong, " + std::to_string(between)
+              + " neither black nor the background)");
+}
+
+// Per-monitor awareness, as the manifest asks: the window is sized for its
+// monitor's DPI, not scaled up by the system.
+void checkDpiAwareness(HWND window)
+{
+    using WindowContext = HANDLE(WINAPI *)(HWND);
+    using Awareness = int(WINAPI *)(HANDLE);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto windowContext = reinterpret_cast<WindowContext>(
+        reinterpret_cast<void *>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+    const auto awareness = reinterpret_cast<Awareness>(
+        reinterpret_cast<void *>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    if (!check(windowContext && awareness, "the system has the per-monitor DPI functions"))
+        return;
+    checkEqual(awareness(windowContext(window)), 2, "MAIN's DPI awareness (2: per monitor)");
+}
+
 void checkIcons(HWND window, const std::string &name)
 {
     DWORD_PTR big = 0, small = 0;
@@ -489,6 +572,7 @@ void layoutMain()
           "zelvane.exe carries the program icon");
     if (large)
         DestroyIcon(large);
+    checkDpiAwareness(main);
     RECT client;
     GetClientRect(main, &client);
     checkEqual(client, RECT{0, 0, toPixels(4095, dpi), toPixels(1185, dpi)},
@@ -506,7 +590,8 @@ void layoutMain()
         const auto controlStyle = GetWindowLongPtrW(control, GWL_STYLE);
         if (c.buttonStyle >= 0)
             checkEqual(static_cast<LONG>(controlStyle & BS_TYPEMASK), c.buttonStyle, name + "'s button type");
-        checkEqual((controlStyle & WS_TABSTOP) != 0, c.buttonStyle != BS_GROUPBOX, name + " is a tab stop (1) or not (0)");
+        checkEqual((controlStyle & WS_TABSTOP) != 0, c.buttonStyle != BS_GROUPBOX,
+                   name + " is a tab stop (1) or not (0)");
         checkFont(control, name);
     }
     if (HWND edit = controlsOf(main).edit) {
@@ -515,6 +600,7 @@ void layoutMain()
                   && (editStyle & ES_AUTOHSCROLL),
               "FileName is a plain single-line box that scrolls");
         check(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0) > 32767, "FileName has no 32,767-character limit");
+        waitFor([&] { return focusOf(main) == edit; }, 20);
         checkEqual(focusOf(main), edit, "the focus at start (FileName)");
     }
 }
@@ -557,11 +643,14 @@ void layoutAbout()
     for (const auto &c : cases) {
         const std::string name = c.name;
         HWND control = childWith(about, c.windowClass, c.caption);
-        if (!check(control != nullptr, name + " is there: " + utf8(c.windowClass) + " " + shown(std::wstring(c.caption))))
+        if (!check(control != nullptr,
+                   name + " is there: " + utf8(c.windowClass) + " " + shown(std::wstring(c.caption))))
             continue;
         const RECT place = placeOf(control);
         if (c.width) {
             checkEqual(place, pixels(c.left, c.top, c.width, c.height), name + "'s place");
+            if (std::string_view(c.name) == "Picture1")
+                checkPicture(control, name);
         } else {
             checkEqual(place.left, LONG(toPixels(c.left, dpi)), name + "'s left edge");
             checkEqual(place.top, LONG(toPixels(c.top, dpi)), name + "'s top");
@@ -573,6 +662,8 @@ void layoutAbout()
     if (HWND ok = childWith(about, L"Button", L"&OK")) {
         checkEqual(static_cast<LONG>(GetWindowLongPtrW(ok, GWL_STYLE) & BS_TYPEMASK), LONG(BS_DEFPUSHBUTTON),
                    "CommandOk is the default button");
+        // The focus moves in once the window is active, shortly after it appears.
+        waitFor([&] { return focusOf(about) == ok; }, 20);
         checkEqual(focusOf(about), ok, "the focus in FrmAbout (CommandOk)");
     }
 }
@@ -608,9 +699,7 @@ void keys()
           "a focused Exit shows itself as the button Enter presses");
 
     // Escape does nothing: the next key still reaches the text box.
-    press(VK_TAB);
-    press(VK_TAB);
-    waitFor([&] { return focusOf(main) == controls.edit; }, 20);
+    tabTo(main, controls.edit);
     press(VK_ESCAPE);
     type(L"x");
     check(waitFor([&] { return text(controls.edit) == L"x"; }, 20) && IsWindow(main) && IsWindowEnabled(main),
@@ -654,8 +743,7 @@ void commandLine()
             press(VK_RETURN);
             break;
         case Press::EnterOnOk:
-            press(VK_TAB);
-            waitFor([&] { return focusOf(zelvane.main) == controls.ok; }, 20);
+            tabTo(zelvane.main, controls.ok);
             press(VK_RETURN);
             break;
         case Press::AltO:
@@ -694,8 +782,8 @@ void errorBox()
                        reinterpret_cast<wchar_t *>(&message), 0, nullptr);
         std::wstring description = message ? message : L"";
         LocalFree(message);
-        while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r'
-                                        || description.back() == L' '))
+        while (!description.empty()
+               && (description.back() == L'\n' || description.back() == L'\r' || description.back() == L' '))
             description.pop_back();
         std::vector<HWND> buttons, texts, icons;
         for (HWND child : children(box)) {
@@ -726,6 +814,7 @@ void errorBox()
         check(waitFor([&] { return IsWindowEnabled(main) && GetForegroundWindow() == main; }, 20),
               "MAIN is active again" + when);
         checkEqual(text(edit), std::wstring(L"missing.txt"), "the text after the box" + when);
+        check(waitFor([&] { return focusOf(main) == edit; }, 20), "the focus back in FileName" + when);
     }
 }
 
@@ -740,19 +829,36 @@ void about()
     GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT work = monitor.rcWork;
 
+    const MainControls controls = controlsOf(main);
+    enum class Open { AltA, ClickAbout, EnterOnAbout };
     enum class Close { ClickOk, Enter, AltO, Escape, CloseBox, AltF4 };
     const struct
     {
         const char *name;
+        Open open;
         Close how;
-    } ways[] = {{"a click on OK", Close::ClickOk}, {"Enter", Close::Enter},
-                {"Alt+O", Close::AltO},            {"Escape", Close::Escape},
-                {"the close box", Close::CloseBox}, {"Alt+F4", Close::AltF4}};
+    } ways[] = {{"Alt+A, a click on OK", Open::AltA, Close::ClickOk},
+                {"a click on About, Enter", Open::ClickAbout, Close::Enter},
+                {"Enter on a focused About, Alt+O", Open::EnterOnAbout, Close::AltO},
+                {"Alt+A, Escape", Open::AltA, Close::Escape},
+                {"Alt+A, the close box", Open::AltA, Close::CloseBox},
+                {"Alt+A, Alt+F4", Open::AltA, Close::AltF4}};
     RECT first = {};
     std::set<HWND> seen;
     for (const auto &way : ways) {
-        const std::string name = std::string(" (closed by ") + way.name + ")";
-        pressAlt('A');
+        const std::string name = std::string(" (") + way.name + ")";
+        switch (way.open) {
+        case Open::AltA:
+            pressAlt('A');
+            break;
+        case Open::ClickAbout:
+            click(controls.about);
+            break;
+        case Open::EnterOnAbout:
+            check(tabTo(main, controls.about), "Tab reaches About" + name);
+            press(VK_RETURN);
+            break;
+        }
         HWND about = zelvane.waitForWindow(L"FrmAbout");
         if (!check(about != nullptr, "About opens" + name))
             return;
@@ -801,9 +907,12 @@ void exits()
     {
         const char *name;
         End how;
-    } ways[] = {{"a click on Exit", End::ClickExit},      {"Alt+X", End::AltX},
-                {"Enter on a focused Exit", End::EnterOnExit}, {"the close box", End::CloseBox},
-                {"WM_CLOSE", End::SystemMenuClose},       {"Alt+F4", End::AltF4}};
+    } ways[] = {{"a click on Exit", End::ClickExit},
+                {"Alt+X", End::AltX},
+                {"Enter on a focused Exit", End::EnterOnExit},
+                {"the close box", End::CloseBox},
+                {"WM_CLOSE", End::SystemMenuClose},
+                {"Alt+F4", End::AltF4}};
     for (const auto &way : ways) {
         Zelvane zelvane;
         if (!zelvane)
@@ -819,9 +928,7 @@ void exits()
             pressAlt('X');
             break;
         case End::EnterOnExit:
-            press(VK_TAB);
-            press(VK_TAB);
-            waitFor([&] { return focusOf(zelvane.main) == controls.exit; }, 20);
+            tabTo(zelvane.main, controls.exit);
             press(VK_RETURN);
             break;
         case End::CloseBox:
@@ -885,7 +992,7 @@ int wmain(int argc, wchar_t **argv)
         const wchar_t *group;
         void (*run)();
     } table[] = {
-        {L"layout", layoutMain}, {L"layout", layoutAbout}, {L"keys", keys},   {L"commandline", commandLine},
+        {L"layout", layoutMain}, {L"layout", layoutAbout}, {L"keys", keys},  {L"commandline", commandLine},
         {L"error", errorBox},    {L"about", about},        {L"exit", exits},
     };
     for (const auto &entry : table) {

@@ -287,13 +287,13 @@ class EndToEndTest(unittest.TestCase):
         self.assertIsNone(z.proc.poll())
         self.assertEqual(sorted(os.listdir(folder.name)), ["my notes.txt", "my notes.txt.morse"])
 
-
     def test_empty_name_shows_the_usage_in_the_encoders_window(self):
         z = ZelvaneSession(bin_dir=os.path.dirname(x11_support.ARGS.zelvane))
         self.addCleanup(z.close)
         z.key("Return")
         windows = wait_until(lambda: visible_windows("TAVIK.EXE"))
         self.assertEqual(len(windows), 1, "the encoder showed no window for a missing name")
+        self.assertTrue(wait_until(lambda: z.focused() == windows[0]), "the encoder's window does not have the focus")
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE")))
 
@@ -311,12 +311,11 @@ class EndToEndTest(unittest.TestCase):
         run("xdotool", "windowactivate", "--sync", str(windows[0]))
         run("xdotool", "key", "--clearmodifiers", "Escape")
         try:
-            status = proc.wait(10)
+            status = proc.wait(x11_support.TIMEOUT)
         except subprocess.TimeoutExpired:
             status = None
         self.assertEqual(status, 1, "the encoder did not end when its window was closed")
         self.assertEqual(os.listdir(folder.name), ["pipe"])
-
 
     def test_x_server_dying_mid_run_leaves_no_temporary_output(self):
         # An X server of its own, killed while the encoder writes (a logout).
@@ -342,28 +341,41 @@ class EndToEndTest(unittest.TestCase):
             xvfb.kill()
             xvfb.wait()
             try:
-                proc.wait(20)
+                proc.wait(x11_support.TIMEOUT)
             except subprocess.TimeoutExpired:
                 self.fail("the encoder did not end with its X server")
         self.assertEqual(os.listdir(folder.name), ["pipe"])
 
 
 class NoDisplayTest(unittest.TestCase):
-    def check_one_line_and_status_1(self, env):
+    def check_one_line_and_status_1(self, env, *names):
         proc = subprocess.run([x11_support.ARGS.zelvane], env=env, capture_output=True, text=True, timeout=20)
         self.assertEqual(proc.returncode, 1)
         lines = proc.stderr.strip().splitlines()
         self.assertEqual(len(lines), 1, proc.stderr)
-        self.assertRegex(lines[0], r"^zelvane: .*display")
+        self.assertRegex(lines[0], r"^zelvane: cannot open a window: ")
+        for name in names:
+            self.assertIn(name, lines[0])
+
+    @staticmethod
+    def environment(**values):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env.update(values)
+        return env
 
     def test_no_display_set(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        self.check_one_line_and_status_1(env)
+        self.check_one_line_and_status_1(self.environment(), "DISPLAY", "WAYLAND_DISPLAY")
 
     def test_display_unreachable(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        env["DISPLAY"] = ":9876"
-        self.check_one_line_and_status_1(env)
+        self.check_one_line_and_status_1(self.environment(DISPLAY=":9876"), "DISPLAY=:9876")
+
+    def test_wayland_display_unreachable(self):
+        self.check_one_line_and_status_1(self.environment(WAYLAND_DISPLAY="wayland-nothing"),
+                                         "WAYLAND_DISPLAY=wayland-nothing", "DISPLAY is not set")
+
+    def test_both_unreachable(self):
+        self.check_one_line_and_status_1(self.environment(DISPLAY=":9876", WAYLAND_DISPLAY="wayland-nothing"),
+                                         "DISPLAY=:9876", "WAYLAND_DISPLAY=wayland-nothing")
 
 
 if __name__ == "__main__":

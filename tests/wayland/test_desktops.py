@@ -1,0 +1,387 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Zelvane developers
+# SPDX-License-Identifier: MIT
+"""The window system Zelvane and the encoder choose, and the focus handed to
+the encoder: on nested Wayland compositors (weston, mutter) on the private
+X server of scripts/with-x, read from WAYLAND_DEBUG logs, and on X under
+metacity on an X server of its own, read from the window properties and the
+startup-notification messages. Keys are sent with xdotool to the nested
+compositor's window, as a user's keyboard would."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "x11"))
+import x11_support as test_x11  # noqa: E402
+from x11_support import run, wait_until, visible_windows, xprop  # noqa: E402
+
+# Generous: compositors start slowly on a loaded machine.
+START_TIMEOUT = 60.0
+TIMEOUT = 30.0
+
+
+def read(path):
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+def loaded_platforms(pid):
+    """The platform plugins the process has loaded: xcb and/or wayland."""
+    return set(re.findall(r"/platforms/libq(xcb|wayland)[^/\n]*\.so", read(f"/proc/{pid}/maps")))
+
+
+def settled_screenshot(name):
+    """The X screen once two grabs in a row are the same (the compositor's
+    animations done), as a PNG in the artefacts folder."""
+    folder = test_x11.ARGS.artifacts
+    os.makedirs(folder, exist_ok=True)
+    raw = os.path.join(folder, name + ".rgb")
+    last = [None]
+
+    def settled():
+        run("import", "-window", "root", "-depth", "8", "rgb:" + raw)
+        with open(raw, "rb") as f:
+            pixels = f.read()
+        same, last[0] = pixels == last[0], pixels
+        return same
+    wait_until(settled, TIMEOUT, 0.2)
+    run("convert", "-size", "%sx%s" % screen_size(), "-depth", "8", "rgb:" + raw, os.path.join(folder, name + ".png"))
+    os.remove(raw)
+
+
+def screen_size():
+    found = re.search(r"dimensions:\s+(\d+)x(\d+)", run("xdpyinfo"))
+    return int(found.group(1)), int(found.group(2))
+
+
+def x_windows_of(pid):
+    proc = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+    return proc.stdout.split()
+
+
+def x_window_of(name):
+    return wait_until(lambda: visible_windows(name), TIMEOUT)
+
+
+class Compositor:
+    """A nested Wayland compositor on the X server in DISPLAY."""
+
+    def __init__(self, kind, folder):
+        self.socket = f"wl-zelvane-{kind}-{os.getpid()}"
+        self.log = os.path.join(folder, kind + ".log")
+        runtime = os.environ["XDG_RUNTIME_DIR"]
+        if kind == "weston":
+            command = ["weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + self.socket, "--idle-time=0",
+                       "--width=800", "--height=600"]
+        else:
+            command = ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=" + self.socket]
+        with open(self.log, "w") as log:
+            self.proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
+        path = os.path.join(runtime, self.socket)
+        if not wait_until(lambda: os.path.exists(path), START_TIMEOUT):
+            self.stop()
+            raise AssertionError(f"{kind} did not start:\n" + read(self.log))
+        # xdotool's search does not find the nested window by its name;
+        # xwininfo's listing does.
+        title = "Weston Compositor - screen0" if kind == "weston" else "mutter"
+        self.window = wait_until(lambda: self.find_window(title), START_TIMEOUT)
+        if not self.window:
+            self.stop()
+            raise AssertionError(f"{kind}'s window did not appear:\n" + read(self.log))
+
+    @staticmethod
+    def find_window(title):
+        found = re.search(r"^\s*(0x[0-9a-f]+) \"" + re.escape(title) + r"\": .*\d+x\d+",
+                          run("xwininfo", "-root", "-tree", check=False), re.M)
+        return int(found.group(1), 16) if found else None
+
+    def focus(self):
+        """Gives the nested compositor the X keyboard focus, so that keys reach
+        its focused client."""
+        def focused():
+            run("xdotool", "windowactivate", "--sync", str(self.window), check=False)
+            return test_x11.ZelvaneSession.focused() == self.window
+        if not wait_until(focused, TIMEOUT, 0.2):
+            raise AssertionError("the nested compositor did not get the focus")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(20)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class WaylandRun:
+    """Zelvane natively on a compositor (no DISPLAY), with WAYLAND_DEBUG logs
+    for Zelvane and, through a wrapper first on PATH, for the encoder."""
+
+    def __init__(self, test, compositor, encoder):
+        self.folder = tempfile.mkdtemp()
+        test.addCleanup(shutil.rmtree, self.folder, True)
+        self.log = os.path.join(self.folder, "zelvane.log")
+        self.encoder_log = os.path.join(self.folder, "encoder.log")
+        self.record = os.path.join(self.folder, "record")
+        bin_dir = os.path.join(self.folder, "bin")
+        os.mkdir(bin_dir)
+        wrapper = os.path.join(bin_dir, "TAVIK.EXE")
+        with open(wrapper, "w") as f:
+            f.write(f'#!/bin/sh\nexec "{encoder}" "$@" 2>"{self.encoder_log}"\n')
+        os.chmod(wrapper, 0o755)
+        with open(os.path.join(self.folder, "a.txt"), "w") as f:
+            f.write("SOS\n")
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
+        env.update(WAYLAND_DISPLAY=compositor.socket, WAYLAND_DEBUG="1", PATH=bin_dir + ":" + env["PATH"],
+                   ZELVANE_FAKE_RECORD=self.record, QT_ACCESSIBILITY="0")
+        with open(self.log, "w") as log:
+            self.proc = subprocess.Popen([test_x11.ARGS.zelvane], env=env, cwd=self.folder,
+                                         stdout=subprocess.DEVNULL, stderr=log)
+        test.addCleanup(self.stop)
+        # Mapped and holding the keyboard focus.
+        if not wait_until(lambda: re.search(r"wl_keyboard@\d+\.enter\(", read(self.log)), START_TIMEOUT):
+            raise AssertionError("Zelvane's window did not get the keyboard focus:\n" + read(self.log)[-3000:])
+        compositor.focus()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class PlatformChoiceTest(unittest.TestCase):
+    """Which window system each program runs on, as the running process shows
+    it: the platform plugin it loaded, or its one-line report."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp()
+        cls.weston = Compositor("weston", cls.folder)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.weston.stop()
+        shutil.rmtree(cls.folder, True)
+
+    def check(self, program, arguments, variables, expected):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE")}
+        for name, value in variables.items():
+            env[name] = {"X": os.environ["DISPLAY"], "W": self.weston.socket}.get(value, value)
+        env["PATH"] = test_x11.ARGS.fake_bin + ":" + env["PATH"]
+        env["ZELVANE_FAKE_RECORD"] = os.path.join(self.folder, "record")
+        proc = subprocess.Popen([program] + arguments, env=env, cwd=self.folder,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            if expected == "xcb":
+                # A window on the X server, and Wayland never tried.
+                self.assertTrue(wait_until(lambda: x_windows_of(proc.pid) or proc.poll() is not None, TIMEOUT)
+                                and proc.poll() is None, f"{variables}: no X window")
+                self.assertEqual(loaded_platforms(proc.pid), {"xcb"}, variables)
+            elif expected == "wayland":
+                # X, when named, is tried first; the Wayland plugin is loaded
+                # only once X failed or when X is not to be used.
+                self.assertTrue(wait_until(lambda: "wayland" in loaded_platforms(proc.pid) or proc.poll() is not None,
+                                           TIMEOUT) and proc.poll() is None,
+                                f"{variables}: {proc.stderr.read() if proc.poll() is not None else ''}")
+                self.assertEqual(x_windows_of(proc.pid), [], variables)
+            else:
+                _, err = proc.communicate(timeout=TIMEOUT)
+                lines = err.strip().splitlines()
+                self.assertEqual(len(lines), 1, err)
+                self.assertIn(expected, lines[0])
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+            proc.communicate()
+
+    def test_table(self):
+        tavik = os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "TAVIK.EXE")
+        with open(os.path.join(self.folder, "a.txt"), "w") as f:
+            f.write("SOS\n")
+        rows = [
+            # variables (X: the X server, W: the compositor) -> plugin or words of the report
+            ({"DISPLAY": "X", "WAYLAND_DISPLAY": "W"}, "xcb"),
+            ({"DISPLAY": "X", "WAYLAND_DISPLAY": "W", "XDG_SESSION_TYPE": "wayland"}, "xcb"),
+            ({"DISPLAY": "X"}, "xcb"),
+            ({"WAYLAND_DISPLAY": "W"}, "wayland"),
+            ({"WAYLAND_DISPLAY": "W", "XDG_SESSION_TYPE": "x11"}, "wayland"),
+            ({"DISPLAY": "X", "WAYLAND_DISPLAY": "W", "QT_QPA_PLATFORM": "wayland"}, "wayland"),
+            ({"DISPLAY": "X", "WAYLAND_DISPLAY": "W", "QT_QPA_PLATFORM": "xcb"}, "xcb"),
+            # X unreachable: Wayland, when named, is the fall-back.
+            ({"DISPLAY": ":9876", "WAYLAND_DISPLAY": "W"}, "wayland"),
+            # The user's choice stands even where it fails.
+            ({"DISPLAY": "X", "WAYLAND_DISPLAY": "wl-nothing", "QT_QPA_PLATFORM": "wayland"},
+             "WAYLAND_DISPLAY=wl-nothing"),
+            ({}, "neither DISPLAY nor WAYLAND_DISPLAY is set"),
+            ({"WAYLAND_DISPLAY": "wl-nothing"}, "WAYLAND_DISPLAY=wl-nothing"),
+            ({"DISPLAY": ":9876"}, "DISPLAY=:9876"),
+        ]
+        for variables, expected in rows:
+            with self.subTest(program="zelvane", variables=variables):
+                self.check(test_x11.ARGS.zelvane, [], variables, expected)
+            # The encoder chooses the same; where no window can be opened it
+            # reports on the console instead, naming why.
+            if not variables:
+                continue  # Without any display the encoder reports on the console, as it should.
+            with self.subTest(program="TAVIK.EXE", variables=variables):
+                self.check(tavik, ["a.txt"], variables, expected)
+
+
+class WestonTest(unittest.TestCase):
+    """weston 10 offers no xdg-activation: the encoder starts at once, without
+    a token."""
+
+    def setUp(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.weston = Compositor("weston", folder)
+        self.addCleanup(self.weston.stop)
+
+    def test_start_without_a_token(self):
+        z = WaylandRun(self, self.weston, os.path.join(test_x11.ARGS.fake_bin, "TAVIK.EXE"))
+        self.assertIn('xdg_toplevel@', read(z.log))
+        self.assertIn('set_app_id("org.zelvane.zelvane")', read(z.log))
+        run("xdotool", "type", "--delay", "20", "a.txt")
+        run("xdotool", "key", "Return")
+        self.assertTrue(wait_until(lambda: os.path.exists(z.record), TIMEOUT), "the encoder was not started")
+        record = read(z.record)
+        self.assertIn("argv a.txt", record)
+        self.assertIn("XDG_ACTIVATION_TOKEN -", record)
+        self.assertIn("DESKTOP_STARTUP_ID -", record)
+        self.assertNotIn("get_activation_token", read(z.log))
+        self.assertIsNone(z.proc.poll())
+        settled_screenshot("weston-main-window")
+
+
+class MutterTest(unittest.TestCase):
+    """mutter 43 gives tokens: the encoder's first window activates with the
+    one Zelvane asked for at the key press."""
+
+    def setUp(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.mutter = Compositor("mutter", folder)
+        self.addCleanup(self.mutter.stop)
+
+    def test_token_from_the_key_press_activates_the_encoder(self):
+        encoder = os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "TAVIK.EXE")
+        z = WaylandRun(self, self.mutter, encoder)
+        run("xdotool", "type", "--delay", "20", "a.txt")
+        run("xdotool", "key", "Return")
+        done = wait_until(lambda: re.search(r'xdg_activation_token_v1@\d+\.done\("([^"]+)"\)', read(z.log)),
+                          TIMEOUT)
+        self.assertTrue(done, "no token came:\n" + read(z.log)[-3000:])
+        token = done.group(1)
+        log = read(z.log)
+        # Asked for with the serial of the key press, the encoder's app id and
+        # the main window's surface.
+        serial = re.search(r"set_serial\((\d+), wl_seat@\d+\)", log)
+        self.assertTrue(serial and int(serial.group(1)) > 0, "no serial")
+        # The toolkit's serial of the input being handled: that of the Enter
+        # press, or of its release when both were read before the press was
+        # handled (compositors accept either).
+        key_serials = [int(s) for s in re.findall(r"wl_keyboard@\d+\.key\((\d+), \d+, 28, [01]\)", log)]
+        self.assertIn(int(serial.group(1)), key_serials, "the serial is not the Enter key's")
+        self.assertIn('set_app_id("org.zelvane.tavik")', log)
+        activated = wait_until(lambda: re.search(r'xdg_activation_v1@\d+\.activate\("([^"]+)"',
+                                                 read(z.encoder_log)), TIMEOUT)
+        self.assertTrue(activated, "the encoder did not activate:\n" + read(z.encoder_log)[-3000:])
+        self.assertEqual(activated.group(1), token)
+        elog = read(z.encoder_log)
+        self.assertIn('set_app_id("org.zelvane.tavik")', elog)
+        # The encoder's window gets the keyboard.
+        self.assertTrue(wait_until(lambda: re.search(r"wl_keyboard@\d+\.enter\(", read(z.encoder_log)), TIMEOUT),
+                        "the encoder's window did not get the keyboard focus")
+        settled_screenshot("mutter-encoder-activated")
+
+
+class StartupNotificationTest(unittest.TestCase):
+    """On X under metacity, on an X server of its own: the id Zelvane passes,
+    the messages on the root window, and the focus. (metacity, xfwm4 and
+    kwin_x11 all gave the encoder the focus here even without an id: Qt sets
+    a fresh _NET_WM_USER_TIME on a new window.)"""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.saved_display = os.environ["DISPLAY"]
+        self.addCleanup(os.environ.__setitem__, "DISPLAY", self.saved_display)
+        display_file = os.path.join(self.folder, "display")
+        with open(display_file, "w") as out:
+            self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0", "1024x768x24",
+                                          "-nolisten", "tcp"], pass_fds=(out.fileno(),),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop, self.xvfb)
+        self.assertTrue(wait_until(lambda: read(display_file).strip(), START_TIMEOUT), "Xvfb did not start")
+        os.environ["DISPLAY"] = ":" + read(display_file).strip()
+        self.wm = subprocess.Popen(["metacity", "--replace"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(self.stop, self.wm)
+        self.assertTrue(wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                                              check=False), START_TIMEOUT), "no window manager")
+        monitor = os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "startup_monitor")
+        self.messages = os.path.join(self.folder, "messages")
+        with open(self.messages, "w") as out:
+            self.monitor = subprocess.Popen([monitor], stdout=out)
+        self.addCleanup(self.stop, self.monitor)
+        self.assertTrue(wait_until(lambda: "ready" in read(self.messages), TIMEOUT))
+
+    @staticmethod
+    def stop(proc):
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+    def test_startup_id_and_messages_and_focus(self):
+        with open(os.path.join(self.folder, "a.txt"), "w") as f:
+            f.write("SOS\n")
+        z = test_x11.ZelvaneSession(bin_dir=os.path.dirname(test_x11.ARGS.zelvane), cwd=self.folder)
+        self.addCleanup(z.close)
+        z.type("a.txt")
+        z.key("Return")
+        windows = wait_until(lambda: visible_windows("TAVIK.EXE - a.txt"), TIMEOUT)
+        self.assertEqual(len(windows), 1, "the encoder's window did not come up")
+        encoder = windows[0]
+        new = wait_until(lambda: re.search(r'^new: ID="([^"]+)".*$', read(self.messages), re.M), TIMEOUT)
+        self.assertTrue(new, read(self.messages))
+        startup_id = new.group(1)
+        # The id carries the X server time of the key press, which Qt also
+        # wrote as the main window's user time.
+        time_window = re.search(r"window id # (0x[0-9a-f]+)", xprop(z.window, "_NET_WM_USER_TIME_WINDOW"))
+        time_holder = int(time_window.group(1), 16) if time_window else z.window
+        user_time = int(re.search(r"= (\d+)", xprop(time_holder, "_NET_WM_USER_TIME")).group(1))
+        self.assertTrue(startup_id.endswith(f"_TIME{user_time}"), (startup_id, user_time))
+        self.assertIn(f"TIMESTAMP={user_time}", new.group(0))
+        self.assertIn('NAME="TAVIK.EXE"', new.group(0))
+        self.assertIn("SCREEN=0", new.group(0))
+        self.assertTrue(wait_until(lambda: f'"{startup_id}"' in xprop(encoder, "_NET_STARTUP_ID"), TIMEOUT),
+                        xprop(encoder, "_NET_STARTUP_ID"))
+        # The encoder took the id and ends the sequence.
+        self.assertTrue(wait_until(lambda: f"remove: ID={startup_id}" in read(self.messages)
+                                   or f'remove: ID="{startup_id}"' in read(self.messages), TIMEOUT))
+        self.assertTrue(wait_until(lambda: z.focused() == encoder, TIMEOUT), "the encoder did not get the focus")
+        # The encoder's window class matches its desktop entry's StartupWMClass.
+        self.assertIn('"TAVIK.EXE"', xprop(encoder, "WM_CLASS"))
+
+
+if __name__ == "__main__":
+    for i, argument in enumerate(sys.argv):
+        if argument in ("--zelvane", "--fake-bin", "--artifacts") and i + 1 < len(sys.argv):
+            sys.argv[i + 1] = os.path.abspath(sys.argv[i + 1])
+    test_x11.run_tests(extra_arguments=(("--artifacts", str),),
+                       tools=("xdotool", "xprop", "xwininfo", "weston", "mutter", "metacity", "Xvfb", "import"))
