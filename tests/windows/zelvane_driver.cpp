@@ -254,6 +254,18 @@ public:
             return;
         }
         activate(main);
+        // Keys reach the program only once the X server has given its window
+        // the focus, which can come after it is the foreground window (and
+        // then resets the keyboard state, Alt included): type into FileName
+        // until a character arrives, then empty it again.
+        if (HWND edit = FindWindowExW(main, nullptr, L"Edit", nullptr)) {
+            waitFor([edit] {
+                if (text(edit).empty())
+                    type(L"x");
+                return waitFor([edit] { return !text(edit).empty(); }, 2);
+            });
+            SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        }
     }
     Zelvane(const Zelvane &) = delete;
     Zelvane &operator=(const Zelvane &) = delete;
@@ -733,8 +745,9 @@ void keys()
         check(waitFor([&] { return focusOf(main) == controls.*step.to; }, 20),
               std::string(step.back ? "Shift+Tab" : "Tab") + " moves the focus to " + step.name);
     }
-    // On a focused push button, that button is the one Enter presses.
-    check((GetWindowLongPtrW(controls.exit, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON,
+    // On a focused push button, that button is the one Enter presses (the
+    // style follows the focus, as the dialog manager gets to it).
+    check(waitFor([&] { return (GetWindowLongPtrW(controls.exit, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }, 20),
           "a focused Exit shows itself as the button Enter presses");
 
     // Escape does nothing: the next key still reaches the text box.
@@ -901,8 +914,14 @@ void about()
         HWND about = zelvane.waitForWindow(L"FrmAbout");
         if (!check(about != nullptr, "About opens" + name))
             return;
+        // The window manager places the window shortly after it appears.
         RECT outer;
-        GetWindowRect(about, &outer);
+        const auto centred = [&] {
+            GetWindowRect(about, &outer);
+            return std::abs((outer.left + outer.right) - (work.left + work.right)) <= 1
+                && std::abs((outer.top + outer.bottom) - (work.top + work.bottom)) <= 1;
+        };
+        waitFor(centred, 20);
         if (seen.empty())
             first = outer;
         const int dx = (outer.left + outer.right) - (work.left + work.right);
