@@ -617,6 +617,45 @@ void layoutMain()
     }
 }
 
+// Minimised and restored, then moved to a monitor of twice the density, as
+// Windows tells a per-monitor aware window with WM_DPICHANGED: Wine has one
+// monitor, so the message is sent as Windows would send it.
+void minimiseAndDpiChange()
+{
+    Zelvane zelvane;
+    if (!zelvane)
+        return;
+    HWND main = zelvane.main;
+    const MainControls controls = controlsOf(main);
+    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    check(waitFor([&] { return IsIconic(main) != FALSE; }, 20), "MAIN minimises");
+    PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+    check(waitFor([&] { return !IsIconic(main); }, 20), "MAIN is restored");
+    RECT client;
+    GetClientRect(main, &client);
+    checkEqual(client, RECT{0, 0, toPixels(4095, dpi), toPixels(1185, dpi)}, "MAIN's client area after restoring");
+
+    // Under Wine the title bar stays at the system's DPI and the X window
+    // manager places the frame, so of the new outer size only that it holds
+    // the new client area is checked; the controls are laid out anew.
+    const int newDpi = dpi * 2;
+    RECT suggested;
+    GetWindowRect(main, &suggested);
+    SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi), reinterpret_cast<LPARAM>(&suggested));
+    const std::string at = " at " + std::to_string(newDpi) + " dpi";
+    GetClientRect(main, &client);
+    check(client.right >= toPixels(4095, newDpi) && client.bottom >= toPixels(1185, newDpi),
+          "MAIN grows to hold its client area" + at + ": " + shown(client));
+    checkEqual(placeOf(controls.edit),
+               RECT{toPixels(240, newDpi), toPixels(240, newDpi), toPixels(240, newDpi) + toPixels(3615, newDpi),
+                    toPixels(240, newDpi) + toPixels(285, newDpi)},
+               "FileName's place" + at);
+    checkEqual(placeOf(controls.about),
+               RECT{toPixels(3120, newDpi), toPixels(720, newDpi), toPixels(3120, newDpi) + toPixels(855, newDpi),
+                    toPixels(720, newDpi) + toPixels(375, newDpi)},
+               "About's place" + at);
+}
+
 void layoutAbout()
 {
     Zelvane zelvane;
@@ -1011,8 +1050,14 @@ int wmain(int argc, wchar_t **argv)
         const wchar_t *group;
         void (*run)();
     } table[] = {
-        {L"layout", layoutMain}, {L"layout", layoutAbout}, {L"keys", keys},  {L"commandline", commandLine},
-        {L"error", errorBox},    {L"about", about},        {L"exit", exits},
+        {L"layout", layoutMain},
+        {L"layout", minimiseAndDpiChange},
+        {L"layout", layoutAbout},
+        {L"keys", keys},
+        {L"commandline", commandLine},
+        {L"error", errorBox},
+        {L"about", about},
+        {L"exit", exits},
     };
     for (const auto &entry : table) {
         if (wanted(entry.group))

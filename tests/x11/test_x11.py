@@ -322,7 +322,8 @@ class EndToEndTest(unittest.TestCase):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"], pass_fds=(write_end,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: xvfb.poll() is None and (xvfb.kill(), xvfb.wait()))
+        # Ended with SIGTERM, as at a logout: it then removes its socket and lock in /tmp.
+        self.addCleanup(lambda: xvfb.poll() is None and (xvfb.terminate(), xvfb.wait()))
         os.close(write_end)
         with os.fdopen(read_end) as f:
             display = ":" + f.readline().strip()
@@ -338,7 +339,7 @@ class EndToEndTest(unittest.TestCase):
         with open(fifo, "wb") as writer:
             writer.write(b"sos sos\n" * 100000)
             self.assertTrue(wait_until(lambda: len(os.listdir(folder.name)) == 2), "no temporary output")
-            xvfb.kill()
+            xvfb.terminate()
             xvfb.wait()
             try:
                 proc.wait(x11_support.TIMEOUT)
