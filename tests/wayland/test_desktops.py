@@ -280,14 +280,24 @@ class MutterTest(unittest.TestCase):
         z = WaylandRun(self, self.mutter, encoder)
         run("xdotool", "type", "--delay", "20", "a.txt")
         run("xdotool", "key", "Return")
-        done = wait_until(lambda: re.search(r'xdg_activation_token_v1@\d+\.done\("([^"]+)"\)', read(z.log)),
-                          TIMEOUT)
+        # Qt asks for tokens of its own too (app id org.zelvane.zelvane): the
+        # one for the encoder is the one asked for with the encoder's app id.
+        ours = r'(xdg_activation_token_v1@\d+)\.set_app_id\("org\.zelvane\.tavik"\)'
+
+        def our_token_done():
+            log = read(z.log)
+            asked = re.search(ours, log)
+            return asked and re.search(re.escape(asked.group(1)) + r'\.done\("([^"]+)"\)', log[asked.end():])
+        done = wait_until(our_token_done, TIMEOUT)
         self.assertTrue(done, "no token came:\n" + read(z.log)[-3000:])
         token = done.group(1)
         log = read(z.log)
         # Asked for with the serial of the key press, the encoder's app id and
         # the main window's surface.
-        serial = re.search(r"set_serial\((\d+), wl_seat@\d+\)", log)
+        asked = re.search(ours, log)
+        # (Object ids are reused: from where this token object was made.)
+        made = log.rfind(f"get_activation_token(new id {asked.group(1)})", 0, asked.start())
+        serial = re.search(re.escape(asked.group(1)) + r"\.set_serial\((\d+), wl_seat@\d+\)", log[made:])
         self.assertTrue(serial and int(serial.group(1)) > 0, "no serial")
         # The toolkit's serial of the input being handled: that of the Enter
         # press, or of its release when both were read before the press was
