@@ -18,13 +18,25 @@ if(WIN32)
     # One package with both programs, whatever components the rules name.
     set(CPACK_MONOLITHIC_INSTALL ON)
     set(CPACK_GENERATOR NSIS ZIP)
-    configure_file(${PROJECT_SOURCE_DIR}/resources/copyright ${PROJECT_BINARY_DIR}/License.txt COPYONLY)
+    # The licence as plain text for the installer's page, from the Debian
+    # copyright file: the text after its last "License:" line, unindented,
+    # its " ." lines blank.
+    file(READ ${PROJECT_SOURCE_DIR}/resources/copyright copyright)
+    string(FIND "${copyright}" "\nLicense: " at REVERSE)
+    string(SUBSTRING "${copyright}" ${at} -1 licence)
+    string(REGEX REPLACE "^\nLicense: [^\n]*\n" "" licence "${licence}")
+    string(REGEX REPLACE "\n \\.\n" "\n\n" licence "${licence}")
+    string(REGEX REPLACE "(^|\n) " "\\1" licence "${licence}")
+    file(WRITE ${PROJECT_BINARY_DIR}/License.txt
+        "${ZELVANE_NAME} ${PROJECT_VERSION}\nCopyright ${ZELVANE_COPYRIGHT_YEAR} ${ZELVANE_MAKER}\n\n${licence}")
     set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_BINARY_DIR}/License.txt)
 
     # Into Program Files\Zelvane, 64-bit: a 64-bit installer (Windows on x64
     # runs it natively, and so does a 64-bit Wine) writes the 64-bit registry.
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-    set(CPACK_NSIS_DEFINES "Unicode true\n  Target amd64-unicode")
+    # The product at the foot of each page, where NSIS would name itself
+    # (CPack's own setting adds a trim that makensis refuses off Windows).
+    set(CPACK_NSIS_DEFINES "Unicode true\n  Target amd64-unicode\n  BrandingText '${ZELVANE_NAME} ${PROJECT_VERSION}'")
     set(CPACK_NSIS_PACKAGE_NAME Zelvane)
     set(CPACK_NSIS_DISPLAY_NAME Zelvane)
     set(CPACK_NSIS_MUI_ICON ${ZELVANE_ICON_DIR}/zelvane.ico)

@@ -23,8 +23,8 @@ void markStartupWindow([[maybe_unused]] QWidget *window, [[maybe_unused]] const 
         return;
     xcb_connection_t *connection = x11->connection();
     const auto intern = [connection](const char *name, uint16_t length) {
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, length, name), nullptr);
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, length, name),
+                                                               nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
         std::free(reply);
         return atom;

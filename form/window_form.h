@@ -10,11 +10,11 @@
 namespace zelvane::form {
 
 enum class Kind {
-    GroupBox,   // a frame with a caption; takes no focus
-    TextBox,    // a single-line text box, no length limit, no filter
+    GroupBox, // a frame with a caption; takes no focus
+    TextBox,  // a single-line text box, no length limit, no filter
     PushButton,
-    Label,      // one line of text, sized to fit it
-    Picture,    // the program icon, at its natural size, no border
+    Label,   // one line of text, sized to fit it
+    Picture, // the program icon, at its natural size, no border
 };
 
 // Positions and sizes in twips, 1440 to the inch, from the top-left corner of

@@ -100,8 +100,7 @@ std::string noDisplayReason(const DisplayEnvironment &environment)
     return xReason(environment) + "; " + waylandReason(environment);
 }
 
-ToolkitArguments::ToolkitArguments(const char *program, const QByteArray &platform, int argc,
-                                   char *const *argv)
+ToolkitArguments::ToolkitArguments(const char *program, const QByteArray &platform, int argc, char *const *argv)
 {
     words_.emplace_back(program);
     if (!platform.isEmpty()) {

@@ -41,8 +41,7 @@ std::string noDisplayReason(const DisplayEnvironment &environment);
 class ToolkitArguments
 {
 public:
-    ToolkitArguments(const char *program, const QByteArray &platform, int argc = 0,
-                     char *const *argv = nullptr);
+    ToolkitArguments(const char *program, const QByteArray &platform, int argc = 0, char *const *argv = nullptr);
     ToolkitArguments(const ToolkitArguments &) = delete;
     ToolkitArguments &operator=(const ToolkitArguments &) = delete;
 

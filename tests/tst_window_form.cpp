@@ -56,8 +56,7 @@ void TestWindowForm::description_data()
     QTest::addColumn<QString>("firstInTabOrder");
     QTest::addColumn<QString>("defaultButton");
     QTest::addRow("MAIN") << &main_window::window << QStringLiteral("FileName") << QStringLiteral("Command1");
-    QTest::addRow("FrmAbout") << &about_window::window() << QStringLiteral("CommandOk")
-                              << QStringLiteral("CommandOk");
+    QTest::addRow("FrmAbout") << &about_window::window() << QStringLiteral("CommandOk") << QStringLiteral("CommandOk");
 }
 
 // Unique names and tab indices, one default push button, every control inside

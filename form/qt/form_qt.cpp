@@ -21,8 +21,8 @@ QString text(std::string_view utf8)
 
 QRect geometry(const Control &control)
 {
-    return {toPixels(control.left, logicalDpi), toPixels(control.top, logicalDpi),
-            toPixels(control.width, logicalDpi), toPixels(control.height, logicalDpi)};
+    return {toPixels(control.left, logicalDpi), toPixels(control.top, logicalDpi), toPixels(control.width, logicalDpi),
+            toPixels(control.height, logicalDpi)};
 }
 
 QSize clientSize(const Window &window)

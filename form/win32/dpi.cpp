@@ -34,8 +34,7 @@ const DpiFunctions &functions()
         if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
             f.getDpiForWindow = lookUp<GetDpiForWindowFn>(user32, "GetDpiForWindow");
             f.adjustWindowRectExForDpi = lookUp<AdjustWindowRectExForDpiFn>(user32, "AdjustWindowRectExForDpi");
-            f.systemParametersInfoForDpi =
-                lookUp<SystemParametersInfoForDpiFn>(user32, "SystemParametersInfoForDpi");
+            f.systemParametersInfoForDpi = lookUp<SystemParametersInfoForDpiFn>(user32, "SystemParametersInfoForDpi");
             f.getSystemMetricsForDpi = lookUp<GetSystemMetricsForDpiFn>(user32, "GetSystemMetricsForDpi");
         }
         return f;

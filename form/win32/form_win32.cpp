@@ -105,8 +105,8 @@ bool FormWindow::create(HWND owner, DWORD style, DWORD exStyle, POINT position)
     style_ = style;
     exStyle_ = exStyle;
     // The window's DPI is known once it exists: created at no size, then sized.
-    HWND window = CreateWindowExW(exStyle, className.c_str(), wide(form_.title).c_str(), style, position.x,
-                                  position.y, 0, 0, owner, nullptr, instance(), this);
+    HWND window = CreateWindowExW(exStyle, className.c_str(), wide(form_.title).c_str(), style, position.x, position.y,
+                                  0, 0, owner, nullptr, instance(), this);
     if (!window)
         return false;
 
@@ -131,8 +131,8 @@ bool FormWindow::create(HWND owner, DWORD style, DWORD exStyle, POINT position)
     for (const form::Control *c : order) {
         const auto index = static_cast<std::size_t>(c - form_.controls.data());
         const ControlClass kind = controlClass(*c);
-        HWND child = CreateWindowExW(kind.exStyle, kind.windowClass, wide(c->caption).c_str(), kind.style, 0, 0, 0,
-                                     0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(firstControlId + index)),
+        HWND child = CreateWindowExW(kind.exStyle, kind.windowClass, wide(c->caption).c_str(), kind.style, 0, 0, 0, 0,
+                                     window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(firstControlId + index)),
                                      instance(), nullptr);
         if (!child)
             return false;
@@ -152,8 +152,8 @@ bool FormWindow::create(HWND owner, DWORD style, DWORD exStyle, POINT position)
 SIZE FormWindow::outerSize() const
 {
     const int d = static_cast<int>(dpi_);
-    const RECT outer =
-        outerRect({form::toPixels(form_.clientWidth, d), form::toPixels(form_.clientHeight, d)}, style_, exStyle_, dpi_);
+    const RECT outer = outerRect({form::toPixels(form_.clientWidth, d), form::toPixels(form_.clientHeight, d)}, style_,
+                                 exStyle_, dpi_);
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
 

@@ -15,10 +15,16 @@ class Unique
 {
 public:
     Unique() = default;
-    explicit Unique(Handle handle) : handle_(handle) {}
+    explicit Unique(Handle handle)
+        : handle_(handle)
+    {
+    }
     Unique(const Unique &) = delete;
     Unique &operator=(const Unique &) = delete;
-    Unique(Unique &&other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+    Unique(Unique &&other) noexcept
+        : handle_(std::exchange(other.handle_, nullptr))
+    {
+    }
     Unique &operator=(Unique &&other) noexcept
     {
         reset(std::exchange(other.handle_, nullptr));

@@ -146,7 +146,8 @@ std::string waylandToken(QWidget *window)
     bool synced = false;
     wl_callback *sync = wl_display_sync(session.wrapper);
     wl_callback_add_listener(sync, &syncListener, &synced);
-    const bool listed = dispatchUntil(session.display, session.queue, [&] { return synced; }, deadline);
+    const bool listed = dispatchUntil(
+        session.display, session.queue, [&] { return synced; }, deadline);
     wl_callback_destroy(sync);
     // A compositor without the protocol (weston 10) simply has no token to give.
     if (!listed || session.activationName == 0)
@@ -171,7 +172,8 @@ std::string waylandToken(QWidget *window)
     xdg_activation_token_v1_set_app_id(request, TAVIK_APP_ID);
     xdg_activation_token_v1_set_surface(request, surface);
     xdg_activation_token_v1_commit(request);
-    dispatchUntil(session.display, session.queue, [&] { return !token.empty(); }, deadline);
+    dispatchUntil(
+        session.display, session.queue, [&] { return !token.empty(); }, deadline);
     xdg_activation_token_v1_destroy(request);
     wl_display_flush(session.display);
     return token;
@@ -194,8 +196,8 @@ void appendQuoted(std::string &message, std::string_view key, std::string_view v
 
 xcb_atom_t internAtom(xcb_connection_t *connection, std::string_view name)
 {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data());
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()),
+                                                            name.data());
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     std::free(reply);
@@ -242,10 +244,12 @@ std::string x11StartupId(QWidget *window)
     xcb_connection_t *connection = x11->connection();
     // The X server time of the user's last key press or click: the one being
     // handled now.
-    auto time = static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForScreen("appusertime", screen)));
+    auto time = static_cast<uint32_t>(
+        reinterpret_cast<quintptr>(native->nativeResourceForScreen("appusertime", screen)));
     if (time == 0)
         time = static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForScreen("apptime", screen)));
-    const auto root = static_cast<xcb_window_t>(reinterpret_cast<quintptr>(native->nativeResourceForScreen("rootwindow", screen)));
+    const auto root = static_cast<xcb_window_t>(
+        reinterpret_cast<quintptr>(native->nativeResourceForScreen("rootwindow", screen)));
     if (!connection || root == XCB_WINDOW_NONE)
         return {};
     int screenNumber = 0;

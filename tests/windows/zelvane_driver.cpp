@@ -528,9 +528,26 @@ void checkPicture(HWND picture, const std::string &name)
         return wrong == 0 && between == 0;
     };
     waitFor(compare, 20);
-    check(wrong == 0 && between == 0, name + " draws the icon hard-edged at " + std::to_string(width) + "x"
-                                          + std::to_string(height) + " (" + std::to_string(wrong) + " pixels wrong, "
-                                          + std::to_string(between) + " neither black nor the background)");
+    check(wrong == 0 && between == 0,
+          name + " draws the icon hard-edged at " + std::to_string(width) + "x" + std::to_string(height) + " ("
+              + std::to_string(wrong) + " pixels wrong, " + std::to_string(between)
+              + " neither black nor the background)");
+}
+
+// Per-monitor awareness, as the manifest asks: the window is sized for its
+// monitor's DPI, not scaled up by the system.
+void checkDpiAwareness(HWND window)
+{
+    using WindowContext = HANDLE(WINAPI *)(HWND);
+    using Awareness = int(WINAPI *)(HANDLE);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    const auto windowContext = reinterpret_cast<WindowContext>(
+        reinterpret_cast<void *>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
+    const auto awareness = reinterpret_cast<Awareness>(
+        reinterpret_cast<void *>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
+    if (!check(windowContext && awareness, "the system has the per-monitor DPI functions"))
+        return;
+    checkEqual(awareness(windowContext(window)), 2, "MAIN's DPI awareness (2: per monitor)");
 }
 
 void checkIcons(HWND window, const std::string &name)
@@ -567,6 +584,7 @@ void layoutMain()
           "zelvane.exe carries the program icon");
     if (large)
         DestroyIcon(large);
+    checkDpiAwareness(main);
     RECT client;
     GetClientRect(main, &client);
     checkEqual(client, RECT{0, 0, toPixels(4095, dpi), toPixels(1185, dpi)},
@@ -584,7 +602,8 @@ void layoutMain()
         const auto controlStyle = GetWindowLongPtrW(control, GWL_STYLE);
         if (c.buttonStyle >= 0)
             checkEqual(static_cast<LONG>(controlStyle & BS_TYPEMASK), c.buttonStyle, name + "'s button type");
-        checkEqual((controlStyle & WS_TABSTOP) != 0, c.buttonStyle != BS_GROUPBOX, name + " is a tab stop (1) or not (0)");
+        checkEqual((controlStyle & WS_TABSTOP) != 0, c.buttonStyle != BS_GROUPBOX,
+                   name + " is a tab stop (1) or not (0)");
         checkFont(control, name);
     }
     if (HWND edit = controlsOf(main).edit) {
@@ -596,6 +615,45 @@ void layoutMain()
         waitFor([&] { return focusOf(main) == edit; }, 20);
         checkEqual(focusOf(main), edit, "the focus at start (FileName)");
     }
+}
+
+// Minimised and restored, then moved to a monitor of twice the density, as
+// Windows tells a per-monitor aware window with WM_DPICHANGED: Wine has one
+// monitor, so the message is sent as Windows would send it.
+void minimiseAndDpiChange()
+{
+    Zelvane zelvane;
+    if (!zelvane)
+        return;
+    HWND main = zelvane.main;
+    const MainControls controls = controlsOf(main);
+    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    check(waitFor([&] { return IsIconic(main) != FALSE; }, 20), "MAIN minimises");
+    PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+    check(waitFor([&] { return !IsIconic(main); }, 20), "MAIN is restored");
+    RECT client;
+    GetClientRect(main, &client);
+    checkEqual(client, RECT{0, 0, toPixels(4095, dpi), toPixels(1185, dpi)}, "MAIN's client area after restoring");
+
+    // Under Wine the title bar stays at the system's DPI and the X window
+    // manager places the frame, so of the new outer size only that it holds
+    // the new client area is checked; the controls are laid out anew.
+    const int newDpi = dpi * 2;
+    RECT suggested;
+    GetWindowRect(main, &suggested);
+    SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi), reinterpret_cast<LPARAM>(&suggested));
+    const std::string at = " at " + std::to_string(newDpi) + " dpi";
+    GetClientRect(main, &client);
+    check(client.right >= toPixels(4095, newDpi) && client.bottom >= toPixels(1185, newDpi),
+          "MAIN grows to hold its client area" + at + ": " + shown(client));
+    checkEqual(placeOf(controls.edit),
+               RECT{toPixels(240, newDpi), toPixels(240, newDpi), toPixels(240, newDpi) + toPixels(3615, newDpi),
+                    toPixels(240, newDpi) + toPixels(285, newDpi)},
+               "FileName's place" + at);
+    checkEqual(placeOf(controls.about),
+               RECT{toPixels(3120, newDpi), toPixels(720, newDpi), toPixels(3120, newDpi) + toPixels(855, newDpi),
+                    toPixels(720, newDpi) + toPixels(375, newDpi)},
+               "About's place" + at);
 }
 
 void layoutAbout()
@@ -636,7 +694,8 @@ void layoutAbout()
     for (const auto &c : cases) {
         const std::string name = c.name;
         HWND control = childWith(about, c.windowClass, c.caption);
-        if (!check(control != nullptr, name + " is there: " + utf8(c.windowClass) + " " + shown(std::wstring(c.caption))))
+        if (!check(control != nullptr,
+                   name + " is there: " + utf8(c.windowClass) + " " + shown(std::wstring(c.caption))))
             continue;
         const RECT place = placeOf(control);
         if (c.width) {
@@ -775,8 +834,8 @@ void errorBox()
                        reinterpret_cast<wchar_t *>(&message), 0, nullptr);
         std::wstring description = message ? message : L"";
         LocalFree(message);
-        while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r'
-                                        || description.back() == L' '))
+        while (!description.empty()
+               && (description.back() == L'\n' || description.back() == L'\r' || description.back() == L' '))
             description.pop_back();
         std::vector<HWND> buttons, texts, icons;
         for (HWND child : children(box)) {
@@ -807,6 +866,7 @@ void errorBox()
         check(waitFor([&] { return IsWindowEnabled(main) && GetForegroundWindow() == main; }, 20),
               "MAIN is active again" + when);
         checkEqual(text(edit), std::wstring(L"missing.txt"), "the text after the box" + when);
+        check(waitFor([&] { return focusOf(main) == edit; }, 20), "the focus back in FileName" + when);
     }
 }
 
@@ -905,9 +965,12 @@ void exits()
     {
         const char *name;
         End how;
-    } ways[] = {{"a click on Exit", End::ClickExit},      {"Alt+X", End::AltX},
-                {"Enter on a focused Exit", End::EnterOnExit}, {"the close box", End::CloseBox},
-                {"WM_CLOSE", End::SystemMenuClose},       {"Alt+F4", End::AltF4}};
+    } ways[] = {{"a click on Exit", End::ClickExit},
+                {"Alt+X", End::AltX},
+                {"Enter on a focused Exit", End::EnterOnExit},
+                {"the close box", End::CloseBox},
+                {"WM_CLOSE", End::SystemMenuClose},
+                {"Alt+F4", End::AltF4}};
     for (const auto &way : ways) {
         Zelvane zelvane;
         if (!zelvane)
@@ -987,8 +1050,14 @@ int wmain(int argc, wchar_t **argv)
         const wchar_t *group;
         void (*run)();
     } table[] = {
-        {L"layout", layoutMain}, {L"layout", layoutAbout}, {L"keys", keys},   {L"commandline", commandLine},
-        {L"error", errorBox},    {L"about", about},        {L"exit", exits},
+        {L"layout", layoutMain},
+        {L"layout", minimiseAndDpiChange},
+        {L"layout", layoutAbout},
+        {L"keys", keys},
+        {L"commandline", commandLine},
+        {L"error", errorBox},
+        {L"about", about},
+        {L"exit", exits},
     };
     for (const auto &entry : table) {
         if (wanted(entry.group))

@@ -364,6 +364,14 @@ void install(const std::wstring &installer, const std::wstring &builtZelvane, co
                     "Add/Remove Programs " + utf8(value.name) + " " + show(got));
     }
 
+    // Installed again over itself, as a newer version would be: the earlier
+    // one is uninstalled first, and one installation is left.
+    const long again = runAndWait(L"\"" + installer + L"\" /S", installer);
+    check::that(again == 0 && listFolder(folder) == files
+                    && readFile(folder + L"\\zelvane.exe") == readFile(builtZelvane)
+                    && sameText(shortcutTarget(menu + L"\\Zelvane.lnk"), folder + L"\\zelvane.exe"),
+                "installed again over itself, exit code " + std::to_string(again));
+
     encoderFoundBeside("installed", folder);
 
     // As Add/Remove Programs would: the entry's own command, made silent.
