@@ -23,7 +23,7 @@ import x11_support as test_x11  # noqa: E402
 from x11_support import run, wait_until, visible_windows, xprop  # noqa: E402
 
 # Generous: compositors start slowly on a loaded machine.
-START_TIMEOUT = 60.0
+START_TIMEOUT = 120.0
 TIMEOUT = 30.0
 
 
@@ -324,12 +324,16 @@ class StartupNotificationTest(unittest.TestCase):
                                           "-nolisten", "tcp"], pass_fds=(out.fileno(),),
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(self.stop, self.xvfb)
-        self.assertTrue(wait_until(lambda: read(display_file).strip(), START_TIMEOUT), "Xvfb did not start")
+        # Xvfb writes the number with a newline once it listens.
+        self.assertTrue(wait_until(lambda: read(display_file).endswith("\n"), START_TIMEOUT), "Xvfb did not start")
         os.environ["DISPLAY"] = ":" + read(display_file).strip()
-        self.wm = subprocess.Popen(["metacity", "--replace"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wm_log = os.path.join(self.folder, "metacity.log")
+        with open(wm_log, "w") as log:
+            self.wm = subprocess.Popen(["metacity", "--replace", "--sm-disable"], stdout=log, stderr=subprocess.STDOUT)
         self.addCleanup(self.stop, self.wm)
         self.assertTrue(wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                              check=False), START_TIMEOUT), "no window manager")
+                                                              check=False), START_TIMEOUT),
+                        f"no window manager (status {self.wm.poll()}):\n" + read(wm_log))
         monitor = os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "startup_monitor")
         self.messages = os.path.join(self.folder, "messages")
         with open(self.messages, "w") as out:
