@@ -27,11 +27,10 @@ std::string toUtf8(std::wstring_view wide)
 {
     if (wide.empty())
         return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                           nullptr);
     std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr, nullptr);
     return utf8;
 }
 
@@ -53,8 +52,7 @@ class WindowsLauncher final : public Launcher
 public:
     // The extra environment is not needed here: Windows lets a program started
     // by the foreground program take the foreground itself.
-    std::optional<LaunchFailure> start(std::string_view commandLine,
-                                       std::span<const EnvironmentEntry>) override
+    std::optional<LaunchFailure> start(std::string_view commandLine, std::span<const EnvironmentEntry>) override
     {
         // A NUL would silently cut the command line short.
         if (commandLine.find('\0') != std::string_view::npos)
