@@ -61,8 +61,10 @@ static Window active_window(Display *display, Atom active)
     unsigned long count, after;
     unsigned char *data = NULL;
     Window w = None;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data) == Success && data && count == 1)
+    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data)
+            == Success
+        && data && count == 1)
         w = *(Window *)data;
     if (data)
         XFree(data);

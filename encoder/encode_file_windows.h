@@ -3,6 +3,7 @@
 #pragma once
 
 #include "encode_file.h"
+#include "utf16.h"
 
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ std::wstring fileNameFromCommandLine(std::wstring_view commandLine);
 // result are UTF-8.
 FileResult encodeFile(const std::wstring &inputPath, Progress *progress = nullptr);
 
-std::wstring toWide(std::string_view utf8);
-std::string toUtf8(std::wstring_view wide);
+using zelvane::toUtf8;
+using zelvane::toWide;
 
 } // namespace tavik

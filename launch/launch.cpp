@@ -40,8 +40,7 @@ LaunchFailure systemFailure(int number)
     return {number, systemErrorDescription(number)};
 }
 
-std::vector<std::string> environmentWith(const char *const *base,
-                                         std::span<const EnvironmentEntry> extra)
+std::vector<std::string> environmentWith(const char *const *base, std::span<const EnvironmentEntry> extra)
 {
     std::vector<std::string> environment;
     for (const char *const *entry = base; entry && *entry; ++entry) {

@@ -53,8 +53,8 @@ public:
     // `extraEnvironment` is added to (or replaces in) the environment the
     // program inherits; a platform that hands such permissions over otherwise
     // may ignore it.
-    virtual std::optional<LaunchFailure> start(std::string_view commandLine,
-                                               std::span<const EnvironmentEntry> extraEnvironment) = 0;
+    virtual std::optional<LaunchFailure>
+    start(std::string_view commandLine, std::span<const EnvironmentEntry> extraEnvironment) = 0;
 };
 
 // Builds the command line from the typed text and starts it. Any failure on the
@@ -63,8 +63,7 @@ std::optional<LaunchFailure> startEncoder(Launcher &launcher, std::string_view t
                                           std::span<const EnvironmentEntry> extraEnvironment = {});
 
 // `base` ("NAME=value" strings up to a null pointer) with `extra` set in it.
-std::vector<std::string> environmentWith(const char *const *base,
-                                         std::span<const EnvironmentEntry> extra);
+std::vector<std::string> environmentWith(const char *const *base, std::span<const EnvironmentEntry> extra);
 
 // The platform's launcher.
 std::unique_ptr<Launcher> makeSystemLauncher();

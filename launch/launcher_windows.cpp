@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
 #include "launch.h"
+#include "utf16.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -12,28 +13,6 @@
 namespace zelvane {
 
 namespace {
-
-std::wstring toWide(std::string_view utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-    return wide;
-}
-
-std::string toUtf8(std::wstring_view wide)
-{
-    if (wide.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
-                        nullptr);
-    return utf8;
-}
 
 // FormatMessage's text for a system error in one language, or nothing.
 std::wstring systemMessage(DWORD number, DWORD language)
@@ -53,8 +32,7 @@ class WindowsLauncher final : public Launcher
 public:
     // The extra environment is not needed here: Windows lets a program started
     // by the foreground program take the foreground itself.
-    std::optional<LaunchFailure> start(std::string_view commandLine,
-                                       std::span<const EnvironmentEntry>) override
+    std::optional<LaunchFailure> start(std::string_view commandLine, std::span<const EnvironmentEntry>) override
     {
         // A NUL would silently cut the command line short.
         if (commandLine.find('\0') != std::string_view::npos)

@@ -19,8 +19,8 @@ namespace {
 IconBitmap parseXpm(const char *const *xpm)
 {
     int width = 0, height = 0, colours = 0, perPixel = 0;
-    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4
-        || width != IconBitmap::size || height != IconBitmap::size || perPixel != 1) {
+    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 || width != IconBitmap::size
+        || height != IconBitmap::size || perPixel != 1) {
         std::fputs("zelvane: the compiled-in icon is malformed\n", stderr);
         std::abort();
     }

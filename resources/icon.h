@@ -14,10 +14,7 @@ struct IconBitmap
 
     std::array<bool, size * size> bits{};
 
-    bool black(int row, int column) const
-    {
-        return bits[static_cast<std::size_t>(row * size + column)];
-    }
+    bool black(int row, int column) const { return bits[static_cast<std::size_t>(row * size + column)]; }
 };
 
 // Parsed once from resources/zelvane.xpm, which is compiled in.

@@ -100,7 +100,12 @@ void TestAboutWindow::content()
         QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_ARGB32),
                  programIconImage(1).convertToFormat(QImage::Format_ARGB32));
 
-        const struct { const char *name; const char *text; int top; } labels[] = {
+        const struct
+        {
+            const char *name;
+            const char *text;
+            int top;
+        } labels[] = {
             {"Label1", "Zelvane - Version 1.2", 8},
             {"Label3", "Author: The Zelvane team", 24},
             {"Label4", "\u00A9 2026 The Zelvane developers", 40},

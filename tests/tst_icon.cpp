@@ -97,7 +97,8 @@ void TestIcon::windowIconHasWholeFactorSizes()
     const QList<QSize> sizes = programWindowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(32, 32)));
     QVERIFY(sizes.contains(QSize(64, 64)));
-    QVERIFY(matchesSource(programWindowIcon().pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_ARGB32), 2));
+    QVERIFY(
+        matchesSource(programWindowIcon().pixmap(QSize(64, 64)).toImage().convertToFormat(QImage::Format_ARGB32), 2));
 }
 
 QTEST_MAIN(TestIcon)

@@ -137,7 +137,8 @@ void TestIconFiles::pngs()
 
 void TestIconFiles::svg()
 {
-    const QString text = QString::fromUtf8(readAll(QStringLiteral(ZELVANE_ICON_DIR "/scalable/" ZELVANE_APP_ID ".svg")));
+    const QString text = QString::fromUtf8(
+        readAll(QStringLiteral(ZELVANE_ICON_DIR "/scalable/" ZELVANE_APP_ID ".svg")));
     QVERIFY(text.contains(QStringLiteral("viewBox=\"0 0 32 32\"")));
     QVERIFY(text.contains(QStringLiteral("shape-rendering=\"crispEdges\"")));
 
@@ -176,23 +177,22 @@ void TestIconFiles::ico()
     QCOMPARE(u16(ico, 4), 1); // one image
     QCOMPARE(quint8(ico[6]), 32);
     QCOMPARE(quint8(ico[7]), 32);
-    QCOMPARE(quint8(ico[8]), 16);   // colours
-    QCOMPARE(u16(ico, 12), 4);      // bits per pixel
+    QCOMPARE(quint8(ico[8]), 16); // colours
+    QCOMPARE(u16(ico, 12), 4);    // bits per pixel
     const quint32 size = u32(ico, 14), offset = u32(ico, 18);
     QCOMPARE(offset, 22u);
     QCOMPARE(qsizetype(offset + size), ico.size());
 
     const QByteArray dib = ico.mid(offset);
-    QCOMPARE(u32(dib, 0), 40u);  // BITMAPINFOHEADER
+    QCOMPARE(u32(dib, 0), 40u); // BITMAPINFOHEADER
     QCOMPARE(u32(dib, 4), 32u);
-    QCOMPARE(u32(dib, 8), 64u);  // image and mask
+    QCOMPARE(u32(dib, 8), 64u); // image and mask
     QCOMPARE(u16(dib, 14), 4);
-    QCOMPARE(u32(dib, 16), 0u);  // uncompressed
+    QCOMPARE(u32(dib, 16), 0u); // uncompressed
 
     // The standard 16-colour palette, not an all-zero one.
-    static const quint32 rgb[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                    0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                    0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    static const quint32 rgb[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
     for (int i = 0; i < 16; ++i) {
         const qsizetype at = 40 + i * 4;
         const quint32 colour = quint32(quint8(dib[at + 2])) << 16 | quint32(quint8(dib[at + 1])) << 8 | quint8(dib[at]);

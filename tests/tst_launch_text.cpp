@@ -52,24 +52,27 @@ void TestLaunchText::commandLine_data()
     QTest::addRow("blanks before, inside, after")
         << QStringLiteral("  my  long\tname.txt \t") << QStringLiteral("TAVIK.EXE   my  long\tname.txt \t")
         << QStringList{program, QStringLiteral("my"), QStringLiteral("long"), QStringLiteral("name.txt")};
-    QTest::addRow("only blanks") << QStringLiteral(" \t ") << QStringLiteral("TAVIK.EXE  \t ")
-                                 << QStringList{program};
-    QTest::addRow("quotes pass through")
-        << QStringLiteral("\"my file.txt\" 'x'") << QStringLiteral("TAVIK.EXE \"my file.txt\" 'x'")
-        << QStringList{program, QStringLiteral("\"my"), QStringLiteral("file.txt\""), QStringLiteral("'x'")};
-    QTest::addRow("backslashes pass through")
-        << QStringLiteral("a\\ b\\\\c") << QStringLiteral("TAVIK.EXE a\\ b\\\\c")
-        << QStringList{program, QStringLiteral("a\\"), QStringLiteral("b\\\\c")};
+    QTest::addRow("only blanks") << QStringLiteral(" \t ") << QStringLiteral("TAVIK.EXE  \t ") << QStringList{program};
+    QTest::addRow("quotes pass through") << QStringLiteral("\"my file.txt\" 'x'")
+                                         << QStringLiteral("TAVIK.EXE \"my file.txt\" 'x'")
+                                         << QStringList{program, QStringLiteral("\"my"), QStringLiteral("file.txt\""),
+                                                        QStringLiteral("'x'")};
+    QTest::addRow("backslashes pass through") << QStringLiteral("a\\ b\\\\c") << QStringLiteral("TAVIK.EXE a\\ b\\\\c")
+                                              << QStringList{program, QStringLiteral("a\\"), QStringLiteral("b\\\\c")};
     QTest::addRow("shell metacharacters are words")
         << QStringLiteral("x;rm -rf ~ $(id) `id` |&>*?") << QStringLiteral("TAVIK.EXE x;rm -rf ~ $(id) `id` |&>*?")
-        << QStringList{program, QStringLiteral("x;rm"), QStringLiteral("-rf"), QStringLiteral("~"),
-                       QStringLiteral("$(id)"), QStringLiteral("`id`"), QStringLiteral("|&>*?")};
-    QTest::addRow("non-ASCII")
-        << QStringLiteral("Übung ñ 日本.txt") << QStringLiteral("TAVIK.EXE Übung ñ 日本.txt")
-        << QStringList{program, QStringLiteral("Übung"), QStringLiteral("ñ"), QStringLiteral("日本.txt")};
-    QTest::addRow("no-break space is not a blank")
-        << QStringLiteral("a\u00A0b") << QStringLiteral("TAVIK.EXE a\u00A0b")
-        << QStringList{program, QStringLiteral("a\u00A0b")};
+        << QStringList{program,
+                       QStringLiteral("x;rm"),
+                       QStringLiteral("-rf"),
+                       QStringLiteral("~"),
+                       QStringLiteral("$(id)"),
+                       QStringLiteral("`id`"),
+                       QStringLiteral("|&>*?")};
+    QTest::addRow("non-ASCII") << QStringLiteral("Übung ñ 日本.txt") << QStringLiteral("TAVIK.EXE Übung ñ 日本.txt")
+                               << QStringList{program, QStringLiteral("Übung"), QStringLiteral("ñ"),
+                                              QStringLiteral("日本.txt")};
+    QTest::addRow("no-break space is not a blank") << QStringLiteral("a\u00A0b") << QStringLiteral("TAVIK.EXE a\u00A0b")
+                                                   << QStringList{program, QStringLiteral("a\u00A0b")};
 }
 
 void TestLaunchText::commandLine()

@@ -41,7 +41,8 @@ private Q_SLOTS:
     void longTextHoldsTheCursorSteady();
 
 private:
-    template<class T> T *child(const char *name) const
+    template<class T>
+    T *child(const char *name) const
     {
         return window_->findChild<T *>(QString::fromLatin1(name));
     }
@@ -145,14 +146,14 @@ void TestMainWindow::focusAndTabOrder()
     zelvane::test::typeText(window_->windowHandle(), QStringLiteral("typed"));
     QCOMPARE(fileName->text(), QStringLiteral("typed"));
 
-    const QStringList forward{QStringLiteral("Command1"), QStringLiteral("Command2"),
-                              QStringLiteral("Command3"), QStringLiteral("FileName")};
+    const QStringList forward{QStringLiteral("Command1"), QStringLiteral("Command2"), QStringLiteral("Command3"),
+                              QStringLiteral("FileName")};
     for (const QString &expected : forward) {
         QTest::keyClick(window_->windowHandle(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), expected);
     }
-    const QStringList backward{QStringLiteral("Command3"), QStringLiteral("Command2"),
-                               QStringLiteral("Command1"), QStringLiteral("FileName")};
+    const QStringList backward{QStringLiteral("Command3"), QStringLiteral("Command2"), QStringLiteral("Command1"),
+                               QStringLiteral("FileName")};
     for (const QString &expected : backward) {
         QTest::keyClick(window_->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget()->objectName(), expected);
@@ -236,8 +237,10 @@ void TestMainWindow::errorBox_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("text");
-    QTest::addRow("not found") << 2 << "No such file or directory" << "Error: 2 Description: No such file or directory";
-    QTest::addRow("negative") << -7 << "<b>not markup</b>" << "Error: -7 Description: <b>not markup</b>";
+    QTest::addRow("not found") << 2 << "No such file or directory"
+                               << "Error: 2 Description: No such file or directory";
+    QTest::addRow("negative") << -7 << "<b>not markup</b>"
+                              << "Error: -7 Description: <b>not markup</b>";
 }
 
 void TestMainWindow::errorBox()

@@ -92,8 +92,9 @@ void TestMorse::unknownCharactersAreCountedAndPlaced()
     QCOMPARE(stats.unknown, std::uint64_t(2 + 1 + 20 + 1));
     QCOMPARE(stats.encoded, std::uint64_t(3));
     QCOMPARE(stats.characters, std::uint64_t(4 + 4 + 21));
-    QCOMPARE(stats.unknownCharacters,
-             (std::vector<UnknownCharacter>{{"#", 1, 3, 2}, {"\xC3\xBC", 2, 1, 1}, {"%", 3, 1, 20}, {"\\xFF", 3, 21, 1}}));
+    QCOMPARE(
+        stats.unknownCharacters,
+        (std::vector<UnknownCharacter>{{"#", 1, 3, 2}, {"\xC3\xBC", 2, 1, 1}, {"%", 3, 1, 20}, {"\\xFF", 3, 21, 1}}));
 }
 
 void TestMorse::manyDistinctUnknownStayBounded()

@@ -10,9 +10,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 #include <QtTest>
-#include <QWidget>
 
 #include <functional>
 

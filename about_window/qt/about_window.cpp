@@ -84,11 +84,10 @@ void openAboutWindow(QWidget *owner)
     QMargins frame;
     if (owner && owner->isVisible()) {
         const QRect outer = owner->frameGeometry(), inner = owner->geometry();
-        frame = {inner.left() - outer.left(), inner.top() - outer.top(),
-                 outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+        frame = {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                 outer.bottom() - inner.bottom()};
     }
-    const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                            about.size().grownBy(frame), available);
+    const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, about.size().grownBy(frame), available);
     about.setGeometry(outer.marginsRemoved(frame));
     about.exec();
 }

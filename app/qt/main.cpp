@@ -20,8 +20,7 @@ zelvane::DisplayEnvironment displayEnvironment;
 // system; say it in one line instead and exit with status 1.
 [[noreturn]] void noDisplay()
 {
-    std::fprintf(stderr, "zelvane: cannot open a window: %s\n",
-                 zelvane::noDisplayReason(displayEnvironment).c_str());
+    std::fprintf(stderr, "zelvane: cannot open a window: %s\n", zelvane::noDisplayReason(displayEnvironment).c_str());
     std::fflush(stderr);
     std::_Exit(1);
 }

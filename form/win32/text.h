@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "utf16.h"
+
 #include <windows.h>
 
 #include <string>
@@ -9,8 +11,14 @@
 
 namespace zelvane::win32 {
 
-std::wstring wide(std::string_view utf8);
-std::string utf8(std::wstring_view wide);
+inline std::wstring wide(std::string_view utf8)
+{
+    return toWide(utf8);
+}
+inline std::string utf8(std::wstring_view wide)
+{
+    return toUtf8(wide);
+}
 
 // A window's whole text, however long.
 std::wstring windowText(HWND window);

@@ -68,7 +68,9 @@ int wmain()
         {"plain name", "notes.txt"},
         {"blanks before, inside and after", "  my  file .txt "},
         {"quotes", "\"my file.txt\" 'x' \\\"y\\\""},
-        {"non-ASCII", "\xC3\x9C" "bung \xE6\x97\xA5\xE6\x9C\xAC.txt"},
+        {"non-ASCII",
+         "\xC3\x9C"
+         "bung \xE6\x97\xA5\xE6\x9C\xAC.txt"},
         {"cmd.exe metacharacters", "a&b|c>d^e %PATH% (x)"},
     };
     for (const auto &c : cases) {
@@ -89,7 +91,8 @@ int wmain()
         const std::string show = newline == std::string::npos ? "" : content.substr(newline + 1);
         const std::string expected = "TAVIK.EXE " + c.typed;
         check(received == expected, std::string(c.name) + ": received [" + received + "]");
-        check(show == "1 1\n", std::string(c.name) + ": shown normally (flags and show state: " + show.substr(0, 3) + ")");
+        check(show == "1 1\n",
+              std::string(c.name) + ": shown normally (flags and show state: " + show.substr(0, 3) + ")");
     }
 
     // No encoder anywhere on the search: not on PATH, not in the current
