@@ -651,13 +651,21 @@ void minimiseAndDpiChange()
     const MainControls controls = controlsOf(main);
     PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     check(waitFor([&] { return IsIconic(main) != FALSE; }, 20), "MAIN minimises");
-    PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
-    check(waitFor([&] { return !IsIconic(main); }, 20), "MAIN is restored");
-    // The window manager answers the minimising and the restoring some time
-    // later, and Wine follows its state: wait for the restored size to hold.
+    // The X window manager answers the minimising some time later, and Wine
+    // follows its answer: under load it can come after the restoring and
+    // minimise MAIN again, as the window manager would, so the restoring is
+    // asked for again whenever MAIN is found minimised.
     RECT client;
     const RECT restored{0, 0, toPixels(4095, dpi), toPixels(1185, dpi)};
-    waitFor([&] { return !IsIconic(main) && GetClientRect(main, &client) && client == restored; });
+    check(waitFor([&] {
+              if (IsIconic(main)) {
+                  PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+                  waitFor([&] { return !IsIconic(main); }, 1);
+                  return false;
+              }
+              return GetClientRect(main, &client) && client == restored;
+          }),
+          "MAIN is restored");
     checkEqual(client, restored, "MAIN's client area after restoring");
 
     // Under Wine the title bar stays at the system's DPI and the X window
