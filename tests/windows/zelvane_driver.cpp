@@ -280,14 +280,21 @@ public:
         // the focus, which can come after it is the foreground window (and
         // then resets the keyboard state, Alt included): type into FileName
         // until a character arrives, then empty it again.
-        if (HWND edit = FindWindowExW(main, nullptr, L"Edit", nullptr)) {
-            waitFor([edit] {
-                if (text(edit).empty())
-                    type(L"x");
-                return waitFor([edit] { return !text(edit).empty(); }, 2);
-            });
-            SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-        }
+        if (HWND edit = FindWindowExW(main, nullptr, L"Edit", nullptr))
+            waitForKeys(edit);
+    }
+
+    // Types into an empty FileName until a character arrives, then empties it
+    // again: the keys reach the window once the X server has given it the
+    // focus, and that focus resets the keyboard state.
+    static void waitForKeys(HWND edit)
+    {
+        waitFor([edit] {
+            if (text(edit).empty())
+                type(L"x");
+            return waitFor([edit] { return !text(edit).empty(); }, 2);
+        });
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     }
     Zelvane(const Zelvane &) = delete;
     Zelvane &operator=(const Zelvane &) = delete;
@@ -938,6 +945,10 @@ void about()
         const std::string name = std::string(" (") + way.name + ")";
         switch (way.open) {
         case Open::AltA:
+            // MAIN is the foreground window again before the X server gives
+            // it the focus back: wait for typed keys to reach FileName.
+            if (controls.edit && focusOf(main) == controls.edit)
+                Zelvane::waitForKeys(controls.edit);
             pressAlt('A');
             break;
         case Open::ClickAbout:
