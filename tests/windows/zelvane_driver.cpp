@@ -198,6 +198,28 @@ HWND focusOf(HWND window)
     return info.hwndFocus;
 }
 
+// Waits until a newly shown window can take the keys and the mouse: it is the
+// foreground window, the focus is in it, and the button the mouse is to click
+// is what lies under the button's centre. Under load Wine shows a window some
+// time before it has the focus and before a click there reaches it.
+bool readyForInput(HWND window, HWND button)
+{
+    return waitFor([&] {
+        if (GetForegroundWindow() != window) {
+            SetForegroundWindow(window);
+            return false;
+        }
+        const HWND focus = focusOf(window);
+        if (focus != window && !IsChild(window, focus))
+            return false;
+        if (!button)
+            return true;
+        RECT r;
+        GetWindowRect(button, &r);
+        return WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}) == button;
+    });
+}
+
 // ---- The program under test ----
 
 struct Paths
@@ -258,14 +280,21 @@ public:
         // the focus, which can come after it is the foreground window (and
         // then resets the keyboard state, Alt included): type into FileName
         // until a character arrives, then empty it again.
-        if (HWND edit = FindWindowExW(main, nullptr, L"Edit", nullptr)) {
-            waitFor([edit] {
-                if (text(edit).empty())
-                    type(L"x");
-                return waitFor([edit] { return !text(edit).empty(); }, 2);
-            });
-            SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-        }
+        if (HWND edit = FindWindowExW(main, nullptr, L"Edit", nullptr))
+            waitForKeys(edit);
+    }
+
+    // Types into an empty FileName until a character arrives, then empties it
+    // again: the keys reach the window once the X server has given it the
+    // focus, and that focus resets the keyboard state.
+    static void waitForKeys(HWND edit)
+    {
+        waitFor([edit] {
+            if (text(edit).empty())
+                type(L"x");
+            return waitFor([edit] { return !text(edit).empty(); }, 2);
+        });
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     }
     Zelvane(const Zelvane &) = delete;
     Zelvane &operator=(const Zelvane &) = delete;
@@ -629,11 +658,22 @@ void minimiseAndDpiChange()
     const MainControls controls = controlsOf(main);
     PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     check(waitFor([&] { return IsIconic(main) != FALSE; }, 20), "MAIN minimises");
-    PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
-    check(waitFor([&] { return !IsIconic(main); }, 20), "MAIN is restored");
+    // The X window manager answers the minimising some time later, and Wine
+    // follows its answer: under load it can come after the restoring and
+    // minimise MAIN again, as the window manager would, so the restoring is
+    // asked for again whenever MAIN is found minimised.
     RECT client;
-    GetClientRect(main, &client);
-    checkEqual(client, RECT{0, 0, toPixels(4095, dpi), toPixels(1185, dpi)}, "MAIN's client area after restoring");
+    const RECT restored{0, 0, toPixels(4095, dpi), toPixels(1185, dpi)};
+    check(waitFor([&] {
+              if (IsIconic(main)) {
+                  PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+                  waitFor([&] { return !IsIconic(main); }, 1);
+                  return false;
+              }
+              return GetClientRect(main, &client) && client == restored;
+          }),
+          "MAIN is restored");
+    checkEqual(client, restored, "MAIN's client area after restoring");
 
     // Under Wine the title bar stays at the system's DPI and the X window
     // manager places the frame, so of the new outer size only that it holds
@@ -643,7 +683,10 @@ void minimiseAndDpiChange()
     GetWindowRect(main, &suggested);
     SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi), reinterpret_cast<LPARAM>(&suggested));
     const std::string at = " at " + std::to_string(newDpi) + " dpi";
-    GetClientRect(main, &client);
+    waitFor([&] {
+        return !IsIconic(main) && GetClientRect(main, &client) && client.right >= toPixels(4095, newDpi)
+            && client.bottom >= toPixels(1185, newDpi);
+    });
     check(client.right >= toPixels(4095, newDpi) && client.bottom >= toPixels(1185, newDpi),
           "MAIN grows to hold its client area" + at + ": " + shown(client));
     checkEqual(placeOf(controls.edit),
@@ -857,6 +900,7 @@ void errorBox()
         check(icons.empty() || !SendMessageW(icons[0], STM_GETICON, 0, 0), "the box shows no icon");
         check(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST, "the box is topmost (system-modal)");
         check(!IsWindowEnabled(main), "MAIN takes no input while the box is open");
+        check(readyForInput(box, buttons.empty() ? nullptr : buttons[0]), "the box takes input" + when);
         if (round == 1) {
             press(VK_RETURN);
         } else if (!buttons.empty()) {
@@ -901,6 +945,10 @@ void about()
         const std::string name = std::string(" (") + way.name + ")";
         switch (way.open) {
         case Open::AltA:
+            // MAIN is the foreground window again before the X server gives
+            // it the focus back: wait for typed keys to reach FileName.
+            if (controls.edit && focusOf(main) == controls.edit)
+                Zelvane::waitForKeys(controls.edit);
             pressAlt('A');
             break;
         case Open::ClickAbout:
@@ -931,6 +979,7 @@ void about()
         seen.insert(about);
         check(!IsWindowEnabled(main), "MAIN takes no input while About is open" + name);
         HWND ok = childWith(about, L"Button", L"&OK");
+        check(readyForInput(about, ok), "FrmAbout takes input" + name);
         switch (way.how) {
         case Close::ClickOk:
             click(ok);
