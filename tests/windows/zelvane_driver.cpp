@@ -646,16 +646,13 @@ void layoutMain()
     }
 }
 
-// Minimised and restored, then moved to a monitor of twice the density, as
-// Windows tells a per-monitor aware window with WM_DPICHANGED: Wine has one
-// monitor, so the message is sent as Windows would send it.
-void minimiseAndDpiChange()
+// Minimised and restored.
+void minimiseAndRestore()
 {
     Zelvane zelvane;
     if (!zelvane)
         return;
     HWND main = zelvane.main;
-    const MainControls controls = controlsOf(main);
     PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
     check(waitFor([&] { return IsIconic(main) != FALSE; }, 20), "MAIN minimises");
     // The X window manager answers the minimising some time later, and Wine
@@ -674,6 +671,20 @@ void minimiseAndDpiChange()
           }),
           "MAIN is restored");
     checkEqual(client, restored, "MAIN's client area after restoring");
+}
+
+// Moved to a monitor of twice the density, as Windows tells a per-monitor
+// aware window with WM_DPICHANGED: Wine has one monitor, so the message is
+// sent as Windows would send it. In a run of its own, so that no late answer
+// of the window manager to an earlier minimising or restoring meets it.
+void dpiChange()
+{
+    Zelvane zelvane;
+    if (!zelvane)
+        return;
+    HWND main = zelvane.main;
+    const MainControls controls = controlsOf(main);
+    RECT client;
 
     // Under Wine the title bar stays at the system's DPI and the X window
     // manager places the frame, so of the new outer size only that it holds
@@ -1099,13 +1110,8 @@ int wmain(int argc, wchar_t **argv)
         const wchar_t *group;
         void (*run)();
     } table[] = {
-        {L"layout", layoutMain},
-        {L"layout", minimiseAndDpiChange},
-        {L"layout", layoutAbout},
-        {L"keys", keys},
-        {L"commandline", commandLine},
-        {L"error", errorBox},
-        {L"about", about},
+        {L"layout", layoutMain}, {L"layout", minimiseAndRestore}, {L"layout", dpiChange}, {L"layout", layoutAbout},
+        {L"keys", keys},         {L"commandline", commandLine},   {L"error", errorBox},   {L"about", about},
         {L"exit", exits},
     };
     for (const auto &entry : table) {
