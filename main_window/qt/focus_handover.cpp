@@ -32,8 +32,12 @@ namespace zelvane {
 #ifdef ZELVANE_FOCUS_HANDOVER
 namespace {
 
-// How long a press may wait for the compositor's token.
-constexpr int tokenDeadlineMs = 1000;
+// How long a press may wait for the compositor's token: two round trips,
+// which a busy compositor was seen to take more than a second over. Without
+// the token the encoder's window may not get the focus, so the press waits
+// for it rather than give up early; the deadline only stops a compositor
+// that does not answer at all from freezing the main window.
+constexpr int tokenDeadlineMs = 5000;
 
 // --- Wayland: xdg-activation-v1 ---
 

@@ -278,36 +278,66 @@ class MutterTest(unittest.TestCase):
     def test_token_from_the_key_press_activates_the_encoder(self):
         encoder = os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "TAVIK.EXE")
         z = WaylandRun(self, self.mutter, encoder)
+        try:
+            self.check_token(z)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}\nwhole logs kept in {self.keep_logs(z)}") from None
+
+    def keep_logs(self, z):
+        """Copies the WAYLAND_DEBUG logs of both programs and mutter's own
+        to a fresh folder among the artefacts, for a failure to be read."""
+        os.makedirs(test_x11.ARGS.artifacts, exist_ok=True)
+        folder = tempfile.mkdtemp(prefix="mutter-failure-", dir=test_x11.ARGS.artifacts)
+        for path in (z.log, z.encoder_log, self.mutter.log):
+            if os.path.exists(path):
+                shutil.copy(path, folder)
+        return folder
+
+    @staticmethod
+    def handover_request(log):
+        """The token request Zelvane made for the encoder, as (serial, token)
+        with None for what the log does not show yet; None when there is no
+        such request. The toolkit asks tokens of its own (app id
+        org.zelvane.zelvane, to activate its own window, at whatever input it
+        last saw), and object ids are reused once freed, so each request is
+        read from its creation on."""
+        found = None
+        creation = r"-> xdg_activation_v1@\d+\.get_activation_token\(new id xdg_activation_token_v1@(\d+)\)"
+        for created in re.finditer(creation, log):
+            rest = log[created.end():]
+            token = re.escape(f"xdg_activation_token_v1@{created.group(1)}.")
+            app_id = re.search(token + r'set_app_id\("([^"]*)"\)', rest)
+            if not app_id or app_id.group(1) != "org.zelvane.tavik":
+                continue
+            if found:
+                raise AssertionError("more than one token asked for the encoder")
+            serial = re.search(token + r"set_serial\((\d+), wl_seat@\d+\)", rest)
+            done = re.search(token + r'done\("([^"]+)"\)', rest)
+            found = (int(serial.group(1)) if serial else None, done.group(1) if done else None)
+        return found
+
+    def check_token(self, z):
         run("xdotool", "type", "--delay", "20", "a.txt")
         run("xdotool", "key", "Return")
-        # Qt asks for tokens of its own too (app id org.zelvane.zelvane): the
-        # one for the encoder is the one asked for with the encoder's app id.
-        ours = r'(xdg_activation_token_v1@\d+)\.set_app_id\("org\.zelvane\.tavik"\)'
-
-        def our_token_done():
-            log = read(z.log)
-            asked = re.search(ours, log)
-            return asked and re.search(re.escape(asked.group(1)) + r'\.done\("([^"]+)"\)', log[asked.end():])
-        done = wait_until(our_token_done, TIMEOUT)
-        self.assertTrue(done, "no token came:\n" + read(z.log)[-3000:])
-        token = done.group(1)
+        self.assertTrue(wait_until(lambda: (self.handover_request(read(z.log)) or (None, None))[1], TIMEOUT),
+                        "no token came for the encoder")
+        # The Enter key's press and release, as the toolkit dispatched them:
+        # the release may be logged after the token came.
+        enter = r"wl_keyboard@\d+\.key\((\d+), \d+, 28, ([01])\)"
+        self.assertTrue(wait_until(lambda: {"0", "1"} <= {state for _, state in re.findall(enter, read(z.log))},
+                                   TIMEOUT), "the Enter key's press and release are not in the log")
         log = read(z.log)
-        # Asked for with the serial of the key press, the encoder's app id and
-        # the main window's surface.
-        asked = re.search(ours, log)
-        # (Object ids are reused: from where this token object was made.)
-        made = log.rfind(f"get_activation_token(new id {asked.group(1)})", 0, asked.start())
-        serial = re.search(re.escape(asked.group(1)) + r"\.set_serial\((\d+), wl_seat@\d+\)", log[made:])
-        self.assertTrue(serial and int(serial.group(1)) > 0, "no serial")
-        # The toolkit's serial of the input being handled: that of the Enter
-        # press, or of its release when both were read before the press was
-        # handled (compositors accept either).
-        key_serials = [int(s) for s in re.findall(r"wl_keyboard@\d+\.key\((\d+), \d+, 28, [01]\)", log)]
-        self.assertIn(int(serial.group(1)), key_serials, "the serial is not the Enter key's")
-        self.assertIn('set_app_id("org.zelvane.tavik")', log)
+        serial, token = self.handover_request(log)
+        # Asked for with the serial of the key press, for the encoder's app
+        # id. The toolkit's serial of the input being handled: that of the
+        # Enter press, or of its release when both were read before the press
+        # was handled (compositors accept either).
+        self.assertIsNotNone(serial, "no serial")
+        key_serials = [int(s) for s, _ in re.findall(enter, log)]
+        self.assertIn(serial, key_serials, "the serial is not the Enter key's")
         activated = wait_until(lambda: re.search(r'xdg_activation_v1@\d+\.activate\("([^"]+)"',
                                                  read(z.encoder_log)), TIMEOUT)
-        self.assertTrue(activated, "the encoder did not activate:\n" + read(z.encoder_log)[-3000:])
+        self.assertTrue(activated, "the encoder did not activate")
         self.assertEqual(activated.group(1), token)
         elog = read(z.encoder_log)
         self.assertIn('set_app_id("org.zelvane.tavik")', elog)
