@@ -126,17 +126,26 @@ int toPixels(int twips, int dpi)
 
 // ---- Input, as from the keyboard and the mouse ----
 
+INPUT keyInput(WORD vk, bool up)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+void sendKey(WORD vk, bool up)
+{
+    INPUT input = keyInput(vk, up);
+    SendInput(1, &input, sizeof(INPUT));
+}
+
 void sendKeys(std::initializer_list<WORD> held, WORD key)
 {
     std::vector<INPUT> inputs;
-    const auto add = [&](WORD vk, bool up) {
-        INPUT input = {};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = vk;
-        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(input);
-    };
+    const auto add = [&](WORD vk, bool up) { inputs.push_back(keyInput(vk, up)); };
     for (WORD vk : held)
         add(vk, false);
     add(key, false);
@@ -151,9 +160,52 @@ void press(WORD key)
     sendKeys({}, key);
 }
 
-void pressAlt(WORD key)
+bool altDown()
 {
-    sendKeys({VK_MENU}, key);
+    return GetAsyncKeyState(VK_MENU) < 0;
+}
+
+// Alt+key, with Alt held through the key. Wine lets go of the modifiers it
+// holds whenever the X server gives one of its windows the focus or the
+// pointer, because the X server's own keymap has no Alt down; a let-go
+// between Alt and the key makes the key a plain one. Wine only ever lets go
+// of a key, so Alt seen down before the key and still down after it was down
+// for it. Returns whether it was.
+bool sendAltChord(WORD key)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        sendKey(VK_MENU, false);
+        if (waitFor(altDown, 5))
+            break;
+        sendKey(VK_MENU, true);
+    }
+    if (!altDown())
+        return false;
+    press(key);
+    const bool held = altDown();
+    sendKey(VK_MENU, true);
+    return held;
+}
+
+// Alt+key until `done` holds. A chord that Wine let go of midway arrived
+// either whole or as the plain key, so it is sent again only once it has had
+// no effect, and a plain letter typed into `edit` is taken out first.
+bool pressAlt(WORD key, const std::function<bool()> &done, HWND edit = nullptr)
+{
+    const std::wstring before = edit ? text(edit) : std::wstring();
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        const bool held = sendAltChord(key);
+        if (waitFor(done, 20))
+            return true;
+        if (held)
+            return false;
+        std::printf("note: Wine let go of Alt during Alt+%s, which had no effect; sent again\n",
+                    key == VK_F4 ? "F4" : std::string(1, static_cast<char>(key)).c_str());
+        std::fflush(stdout);
+        if (edit)
+            SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(before.c_str()));
+    }
+    return false;
 }
 
 // Any text, as typed characters.
@@ -715,7 +767,8 @@ void layoutAbout()
     Zelvane zelvane;
     if (!zelvane)
         return;
-    pressAlt('A');
+    const auto aboutOpen = [&] { return zelvane.find(L"FrmAbout") != nullptr; };
+    pressAlt('A', aboutOpen, controlsOf(zelvane.main).edit);
     HWND about = zelvane.waitForWindow(L"FrmAbout");
     if (!check(about != nullptr, "About opens"))
         return;
@@ -836,6 +889,7 @@ void commandLine()
         {"a click on OK, non-ASCII", L"\u00DCbung \u65E5\u672C \U0001F600.txt", Press::ClickOk},
         {"Enter, cmd.exe's metacharacters", L"a&b|c>d^e %PATH% (x)", Press::EnterInBox},
     };
+    const auto encoderStarted = [] { return !readRecord().empty(); };
     for (const auto &c : cases) {
         Zelvane zelvane;
         if (!zelvane)
@@ -853,7 +907,7 @@ void commandLine()
             press(VK_RETURN);
             break;
         case Press::AltO:
-            pressAlt('O');
+            pressAlt('O', encoderStarted, controls.edit);
             break;
         case Press::ClickOk:
             click(controls.ok);
@@ -950,6 +1004,7 @@ void about()
                 {"Alt+A, Escape", Open::AltA, Close::Escape},
                 {"Alt+A, the close box", Open::AltA, Close::CloseBox},
                 {"Alt+A, Alt+F4", Open::AltA, Close::AltF4}};
+    const auto aboutOpen = [&] { return zelvane.find(L"FrmAbout") != nullptr; };
     RECT first = {};
     std::set<HWND> seen;
     for (const auto &way : ways) {
@@ -960,7 +1015,7 @@ void about()
             // it the focus back: wait for typed keys to reach FileName.
             if (controls.edit && focusOf(main) == controls.edit)
                 Zelvane::waitForKeys(controls.edit);
-            pressAlt('A');
+            pressAlt('A', aboutOpen, controls.edit);
             break;
         case Open::ClickAbout:
             click(controls.about);
@@ -999,7 +1054,7 @@ void about()
             press(VK_RETURN);
             break;
         case Close::AltO:
-            pressAlt('O');
+            pressAlt('O', [&] { return !IsWindow(about); });
             break;
         case Close::Escape:
             press(VK_ESCAPE);
@@ -1008,7 +1063,7 @@ void about()
             PostMessageW(about, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case Close::AltF4:
-            pressAlt(VK_F4);
+            pressAlt(VK_F4, [&] { return !IsWindow(about); });
             break;
         }
         check(waitFor([&] { return !IsWindow(about); }, 20), "FrmAbout is destroyed" + name);
@@ -1036,6 +1091,7 @@ void exits()
         if (!zelvane)
             continue;
         const MainControls controls = controlsOf(zelvane.main);
+        const auto ended = [&] { return zelvane.exitCode(0) != -1; };
         type(L"text that is lost");
         waitFor([&] { return text(controls.edit) == L"text that is lost"; }, 20);
         switch (way.how) {
@@ -1043,7 +1099,7 @@ void exits()
             click(controls.exit);
             break;
         case End::AltX:
-            pressAlt('X');
+            pressAlt('X', ended, controls.edit);
             break;
         case End::EnterOnExit:
             tabTo(zelvane.main, controls.exit);
@@ -1056,7 +1112,7 @@ void exits()
             PostMessageW(zelvane.main, WM_CLOSE, 0, 0);
             break;
         case End::AltF4:
-            pressAlt(VK_F4);
+            pressAlt(VK_F4, ended, controls.edit);
             break;
         }
         checkEqual(zelvane.exitCode(), 0L, std::string("the exit code after ") + way.name);
