@@ -5,45 +5,12 @@
 // encoder must receive exactly "TAVIK.EXE " and the text, shown normally; with
 // no encoder to be found, the failure's number and text. Prints what it saw.
 
+#include "check.h"
 #include "launch.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
-#include <cstdio>
 #include <string>
 
-namespace {
-
-int passed = 0, failed = 0;
-
-std::string readFile(const std::wstring &path)
-{
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string content(1 << 16, '\0');
-    DWORD read = 0;
-    ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &read, nullptr);
-    CloseHandle(file);
-    content.resize(read);
-    return content;
-}
-
-void check(bool ok, const std::string &what)
-{
-    std::printf("%s: %s\n", ok ? "PASS" : "FAIL", what.c_str());
-    ++(ok ? passed : failed);
-}
-
-std::wstring folderOf(const std::wstring &path)
-{
-    return path.substr(0, path.find_last_of(L"\\/"));
-}
-
-} // namespace
+using check::folderOf;
 
 int wmain()
 {
@@ -77,22 +44,18 @@ int wmain()
         DeleteFileW(record.c_str());
         const auto failure = zelvane::startEncoder(*launcher, c.typed);
         if (failure) {
-            check(false, std::string(c.name) + ": " + zelvane::errorReportText(*failure));
+            check::that(false, std::string(c.name) + ": " + zelvane::errorReportText(*failure));
             continue;
         }
         std::string content;
-        // Up to a minute: under Wine on a loaded machine a start can be slow.
-        for (int i = 0; i < 6000 && content.empty(); ++i) {
-            Sleep(10);
-            content = readFile(record);
-        }
+        check::waitFor([&] { return !(content = check::readFile(record)).empty(); });
         const std::size_t newline = content.find('\n');
         const std::string received = content.substr(0, newline);
         const std::string show = newline == std::string::npos ? "" : content.substr(newline + 1);
         const std::string expected = "TAVIK.EXE " + c.typed;
-        check(received == expected, std::string(c.name) + ": received [" + received + "]");
-        check(show == "1 1\n",
-              std::string(c.name) + ": shown normally (flags and show state: " + show.substr(0, 3) + ")");
+        check::that(received == expected, std::string(c.name) + ": received [" + received + "]");
+        check::that(show == "1 1\n",
+                    std::string(c.name) + ": shown normally (flags and show state: " + show.substr(0, 3) + ")");
     }
 
     // No encoder anywhere on the search: not on PATH, not in the current
@@ -101,17 +64,16 @@ int wmain()
     SetEnvironmentVariableW(L"PATH", L"C:\\nonexistent");
     SetCurrentDirectoryW(temp);
     const auto failure = zelvane::startEncoder(*launcher, "notes.txt");
-    check(failure.has_value() && failure->number == ERROR_FILE_NOT_FOUND,
-          "no encoder: " + (failure ? zelvane::errorReportText(*failure) : std::string("started")));
+    check::that(failure.has_value() && failure->number == ERROR_FILE_NOT_FOUND,
+                "no encoder: " + (failure ? zelvane::errorReportText(*failure) : std::string("started")));
     if (failure) {
         const std::string &text = failure->description;
-        check(!text.empty() && text.back() != '\n' && text.back() != '\r' && text.back() != ' ',
-              "no encoder: the description is one line without a trailing break");
+        check::that(!text.empty() && text.back() != '\n' && text.back() != '\r' && text.back() != ' ',
+                    "no encoder: the description is one line without a trailing break");
     }
     const auto nul = zelvane::startEncoder(*launcher, std::string("a\0b", 3));
-    check(nul.has_value() && nul->number == ERROR_INVALID_PARAMETER,
-          "NUL in the text: " + (nul ? zelvane::errorReportText(*nul) : std::string("started")));
+    check::that(nul.has_value() && nul->number == ERROR_INVALID_PARAMETER,
+                "NUL in the text: " + (nul ? zelvane::errorReportText(*nul) : std::string("started")));
 
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    return check::summary();
 }

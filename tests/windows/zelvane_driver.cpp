@@ -9,6 +9,7 @@
 // commandline, error, about and exit (all when none is named). Prints a line
 // per check and exits with 1 if any failed.
 
+#include "check.h"
 #include "icon.h"
 
 #include <windows.h>
@@ -23,28 +24,10 @@
 #include <string>
 #include <vector>
 
+using check::folderOf;
+using check::waitFor;
+
 namespace {
-
-int passed = 0, failed = 0;
-
-std::string utf8(std::wstring_view wide)
-{
-    if (wide.empty())
-        return {};
-    const int size = static_cast<int>(wide.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-    return text;
-}
-
-bool check(bool ok, const std::string &what)
-{
-    std::printf("%s: %s\n", ok ? "PASS" : "FAIL", what.c_str());
-    std::fflush(stdout);
-    ++(ok ? passed : failed);
-    return ok;
-}
 
 template<typename T>
 std::string shown(const T &value)
@@ -65,7 +48,7 @@ std::string shown(const std::string &value)
 }
 std::string shown(const std::wstring &value)
 {
-    return shown(utf8(value));
+    return shown(zelvane::toUtf8(value));
 }
 std::string shown(const RECT &r)
 {
@@ -82,20 +65,8 @@ template<typename T>
 bool checkEqual(const T &actual, const T &expected, const std::string &what)
 {
     const bool ok = actual == expected;
-    return check(ok, what + (ok ? " is " + shown(actual) : ": got " + shown(actual) + ", expected " + shown(expected)));
-}
-
-// Waits for a condition: Wine's first start of a server is slow, so the
-// deadline is generous; a condition that holds returns at once.
-bool waitFor(const std::function<bool()> &condition, int seconds = 60)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        Sleep(20);
-    }
-    return true;
+    return check::that(
+        ok, what + (ok ? " is " + shown(actual) : ": got " + shown(actual) + ", expected " + shown(expected)));
 }
 
 std::wstring text(HWND window)
@@ -112,11 +83,6 @@ std::wstring className(HWND window)
     wchar_t name[256] = {};
     GetClassNameW(window, name, 256);
     return name;
-}
-
-std::wstring folderOf(const std::wstring &path)
-{
-    return path.substr(0, path.find_last_of(L"\\/"));
 }
 
 int toPixels(int twips, int dpi)
@@ -318,13 +284,13 @@ public:
         std::wstring line = L"\"" + paths.program + L"\"";
         if (!CreateProcessW(paths.program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                             paths.emptyFolder.c_str(), &startup, &process_)) {
-            check(false, "zelvane.exe starts (error " + std::to_string(GetLastError()) + ")");
+            check::that(false, "zelvane.exe starts (error " + std::to_string(GetLastError()) + ")");
             return;
         }
         CloseHandle(process_.hThread);
         waitFor([this] { return (main = find(L"MAIN")) != nullptr; }, 120);
         if (!main) {
-            check(false, "MAIN is shown");
+            check::that(false, "MAIN is shown");
             return;
         }
         activate(main);
@@ -463,15 +429,7 @@ RECT placeOf(HWND control)
 
 std::string readRecord()
 {
-    HANDLE file = CreateFileW(paths.record.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string content(1 << 20, '\0');
-    DWORD read = 0;
-    ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &read, nullptr);
-    CloseHandle(file);
-    content.resize(read);
-    return content;
+    return check::readFile(paths.record);
 }
 
 // The command line the test encoder received, or nothing in time.
@@ -542,7 +500,7 @@ void checkFont(HWND control, const std::string &name)
         std::printf("SKIP: %s's font handle (Wine does not answer WM_GETFONT from another process)\n", name.c_str());
         return;
     }
-    check(font != 0, name + " has a font set, not the System font");
+    check::that(font != 0, name + " has a font set, not the System font");
 }
 
 // A label sized to fit its text in the message font at the window's density.
@@ -560,7 +518,8 @@ void checkLabelWidth(HWND label, const std::string &name)
     DeleteObject(font);
     const RECT place = placeOf(label);
     checkEqual(place.right - place.left, size.cx,
-               name + "'s width, its text's in " + utf8(logFont.lfFaceName) + " " + std::to_string(logFont.lfHeight));
+               name + "'s width, its text's in " + zelvane::toUtf8(logFont.lfFaceName) + " "
+                   + std::to_string(logFont.lfHeight));
 }
 
 // The picture as drawn on the screen: the icon, nearest neighbour at its
@@ -609,10 +568,10 @@ void checkPicture(HWND picture, const std::string &name)
         return wrong == 0 && between == 0;
     };
     waitFor(compare, 20);
-    check(wrong == 0 && between == 0,
-          name + " draws the icon hard-edged at " + std::to_string(width) + "x" + std::to_string(height) + " ("
-              + std::to_string(wrong) + " pixels wrong, " + std::to_string(between)
-              + " neither black nor the background)");
+    check::that(wrong == 0 && between == 0,
+                name + " draws the icon hard-edged at " + std::to_string(width) + "x" + std::to_string(height) + " ("
+                    + std::to_string(wrong) + " pixels wrong, " + std::to_string(between)
+                    + " neither black nor the background)");
 }
 
 // Per-monitor awareness, as the manifest asks: the window is sized for its
@@ -626,7 +585,7 @@ void checkDpiAwareness(HWND window)
         reinterpret_cast<void *>(GetProcAddress(user32, "GetWindowDpiAwarenessContext")));
     const auto awareness = reinterpret_cast<Awareness>(
         reinterpret_cast<void *>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
-    if (!check(windowContext && awareness, "the system has the per-monitor DPI functions"))
+    if (!check::that(windowContext && awareness, "the system has the per-monitor DPI functions"))
         return;
     checkEqual(awareness(windowContext(window)), 2, "MAIN's DPI awareness (2: per monitor)");
 }
@@ -640,7 +599,7 @@ void checkIcons(HWND window, const std::string &name)
         std::printf("SKIP: %s's icons (Wine does not answer WM_GETICON from another process)\n", name.c_str());
         return;
     }
-    check(answered && big && small, name + " has big and small icons");
+    check::that(answered && big && small, name + " has big and small icons");
 }
 
 void layoutMain()
@@ -652,17 +611,17 @@ void layoutMain()
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(main, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(main, GWL_EXSTYLE));
     checkEqual(text(main), std::wstring(L"Zelvane"), "MAIN's title");
-    check((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) && (style & WS_MINIMIZEBOX),
-          "MAIN has a caption, a system menu and a minimise box");
-    check(!(style & WS_MAXIMIZEBOX) && !(style & WS_THICKFRAME) && !(style & WS_POPUP),
-          "MAIN has no maximise box and no sizing border");
-    check(!GetWindow(main, GW_OWNER) && !(exStyle & WS_EX_TOOLWINDOW) && (exStyle & WS_EX_APPWINDOW),
-          "MAIN is unowned and in the task bar");
-    check(!(exStyle & WS_EX_TOPMOST), "MAIN is not topmost");
+    check::that((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) && (style & WS_MINIMIZEBOX),
+                "MAIN has a caption, a system menu and a minimise box");
+    check::that(!(style & WS_MAXIMIZEBOX) && !(style & WS_THICKFRAME) && !(style & WS_POPUP),
+                "MAIN has no maximise box and no sizing border");
+    check::that(!GetWindow(main, GW_OWNER) && !(exStyle & WS_EX_TOOLWINDOW) && (exStyle & WS_EX_APPWINDOW),
+                "MAIN is unowned and in the task bar");
+    check::that(!(exStyle & WS_EX_TOPMOST), "MAIN is not topmost");
     checkIcons(main, "MAIN");
     HICON large = nullptr;
-    check(ExtractIconExW(paths.program.c_str(), 0, &large, nullptr, 1) == 1 && large,
-          "zelvane.exe carries the program icon");
+    check::that(ExtractIconExW(paths.program.c_str(), 0, &large, nullptr, 1) == 1 && large,
+                "zelvane.exe carries the program icon");
     if (large)
         DestroyIcon(large);
     checkDpiAwareness(main);
@@ -689,10 +648,10 @@ void layoutMain()
     }
     if (HWND edit = controlsOf(main).edit) {
         const auto editStyle = GetWindowLongPtrW(edit, GWL_STYLE);
-        check(!(editStyle & (ES_MULTILINE | ES_NUMBER | ES_PASSWORD | ES_UPPERCASE | ES_LOWERCASE | ES_READONLY))
-                  && (editStyle & ES_AUTOHSCROLL),
-              "FileName is a plain single-line box that scrolls");
-        check(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0) > 32767, "FileName has no 32,767-character limit");
+        check::that(!(editStyle & (ES_MULTILINE | ES_NUMBER | ES_PASSWORD | ES_UPPERCASE | ES_LOWERCASE | ES_READONLY))
+                        && (editStyle & ES_AUTOHSCROLL),
+                    "FileName is a plain single-line box that scrolls");
+        check::that(SendMessageW(edit, EM_GETLIMITTEXT, 0, 0) > 32767, "FileName has no 32,767-character limit");
         waitFor([&] { return focusOf(main) == edit; }, 20);
         checkEqual(focusOf(main), edit, "the focus at start (FileName)");
     }
@@ -706,22 +665,22 @@ void minimiseAndRestore()
         return;
     HWND main = zelvane.main;
     PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    check(waitFor([&] { return IsIconic(main) != FALSE; }, 20), "MAIN minimises");
+    check::that(waitFor([&] { return IsIconic(main) != FALSE; }, 20), "MAIN minimises");
     // The X window manager answers the minimising some time later, and Wine
     // follows its answer: under load it can come after the restoring and
     // minimise MAIN again, as the window manager would, so the restoring is
     // asked for again whenever MAIN is found minimised.
     RECT client;
     const RECT restored{0, 0, toPixels(4095, dpi), toPixels(1185, dpi)};
-    check(waitFor([&] {
-              if (IsIconic(main)) {
-                  PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
-                  waitFor([&] { return !IsIconic(main); }, 1);
-                  return false;
-              }
-              return GetClientRect(main, &client) && client == restored;
-          }),
-          "MAIN is restored");
+    check::that(waitFor([&] {
+                    if (IsIconic(main)) {
+                        PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
+                        waitFor([&] { return !IsIconic(main); }, 1);
+                        return false;
+                    }
+                    return GetClientRect(main, &client) && client == restored;
+                }),
+                "MAIN is restored");
     checkEqual(client, restored, "MAIN's client area after restoring");
 }
 
@@ -750,8 +709,8 @@ void dpiChange()
         return !IsIconic(main) && GetClientRect(main, &client) && client.right >= toPixels(4095, newDpi)
             && client.bottom >= toPixels(1185, newDpi);
     });
-    check(client.right >= toPixels(4095, newDpi) && client.bottom >= toPixels(1185, newDpi),
-          "MAIN grows to hold its client area" + at + ": " + shown(client));
+    check::that(client.right >= toPixels(4095, newDpi) && client.bottom >= toPixels(1185, newDpi),
+                "MAIN grows to hold its client area" + at + ": " + shown(client));
     checkEqual(placeOf(controls.edit),
                RECT{toPixels(240, newDpi), toPixels(240, newDpi), toPixels(240, newDpi) + toPixels(3615, newDpi),
                     toPixels(240, newDpi) + toPixels(285, newDpi)},
@@ -770,16 +729,17 @@ void layoutAbout()
     const auto aboutOpen = [&] { return zelvane.find(L"FrmAbout") != nullptr; };
     pressAlt('A', aboutOpen, controlsOf(zelvane.main).edit);
     HWND about = zelvane.waitForWindow(L"FrmAbout");
-    if (!check(about != nullptr, "About opens"))
+    if (!check::that(about != nullptr, "About opens"))
         return;
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(about, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(about, GWL_EXSTYLE));
     checkEqual(text(about), std::wstring(L"About Zelvane "), "FrmAbout's title, with its trailing blank");
-    check((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) && (exStyle & WS_EX_DLGMODALFRAME),
-          "FrmAbout has a dialog frame, a caption and a system menu");
-    check(!(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)), "FrmAbout has no minimise or maximise box");
+    check::that((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) && (exStyle & WS_EX_DLGMODALFRAME),
+                "FrmAbout has a dialog frame, a caption and a system menu");
+    check::that(!(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)),
+                "FrmAbout has no minimise or maximise box");
     checkEqual(GetWindow(about, GW_OWNER), zelvane.main, "FrmAbout's owner (MAIN: not in the task bar)");
-    check(!(exStyle & WS_EX_APPWINDOW), "FrmAbout asks for no task-bar button");
+    check::that(!(exStyle & WS_EX_APPWINDOW), "FrmAbout asks for no task-bar button");
     RECT client;
     GetClientRect(about, &client);
     checkEqual(client, RECT{0, 0, toPixels(4110, dpi), toPixels(945, dpi)},
@@ -801,8 +761,8 @@ void layoutAbout()
     for (const auto &c : cases) {
         const std::string name = c.name;
         HWND control = childWith(about, c.windowClass, c.caption);
-        if (!check(control != nullptr,
-                   name + " is there: " + utf8(c.windowClass) + " " + shown(std::wstring(c.caption))))
+        if (!check::that(control != nullptr,
+                         name + " is there: " + zelvane::toUtf8(c.windowClass) + " " + shown(std::wstring(c.caption))))
             continue;
         const RECT place = placeOf(control);
         if (c.width) {
@@ -812,7 +772,7 @@ void layoutAbout()
         } else {
             checkEqual(place.left, LONG(toPixels(c.left, dpi)), name + "'s left edge");
             checkEqual(place.top, LONG(toPixels(c.top, dpi)), name + "'s top");
-            check(place.right <= toPixels(4110, dpi), name + " fits in the window");
+            check::that(place.right <= toPixels(4110, dpi), name + " fits in the window");
             checkLabelWidth(control, name);
             checkFont(control, name);
         }
@@ -833,7 +793,7 @@ void keys()
         return;
     HWND main = zelvane.main;
     const MainControls controls = controlsOf(main);
-    if (!check(controls.found(), "MAIN has its text box and three buttons"))
+    if (!check::that(controls.found(), "MAIN has its text box and three buttons"))
         return;
     // Tab goes FileName, OK, Exit, About and round again; Shift+Tab back.
     const struct
@@ -849,27 +809,28 @@ void keys()
             sendKeys({VK_SHIFT}, VK_TAB);
         else
             press(VK_TAB);
-        check(waitFor([&] { return focusOf(main) == controls.*step.to; }, 20),
-              std::string(step.back ? "Shift+Tab" : "Tab") + " moves the focus to " + step.name);
+        check::that(waitFor([&] { return focusOf(main) == controls.*step.to; }, 20),
+                    std::string(step.back ? "Shift+Tab" : "Tab") + " moves the focus to " + step.name);
     }
     // On a focused push button, that button is the one Enter presses (the
     // style follows the focus, as the dialog manager gets to it).
-    check(waitFor([&] { return (GetWindowLongPtrW(controls.exit, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }, 20),
-          "a focused Exit shows itself as the button Enter presses");
+    check::that(
+        waitFor([&] { return (GetWindowLongPtrW(controls.exit, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }, 20),
+        "a focused Exit shows itself as the button Enter presses");
 
     // Escape does nothing: the next key still reaches the text box.
     tabTo(main, controls.edit);
     press(VK_ESCAPE);
     type(L"x");
-    check(waitFor([&] { return text(controls.edit) == L"x"; }, 20) && IsWindow(main) && IsWindowEnabled(main),
-          "Escape leaves MAIN as it was");
+    check::that(waitFor([&] { return text(controls.edit) == L"x"; }, 20) && IsWindow(main) && IsWindowEnabled(main),
+                "Escape leaves MAIN as it was");
 
     // Past an edit control's default limit of 32,767 characters.
     SendMessageW(controls.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::wstring(32767, L'a').c_str()));
     SendMessageW(controls.edit, EM_SETSEL, 32767, 32767);
     type(L"b");
-    check(waitFor([&] { return text(controls.edit).size() == 32768; }, 20),
-          "FileName takes a 32,768th typed character");
+    check::that(waitFor([&] { return text(controls.edit).size() == 32768; }, 20),
+                "FileName takes a 32,768th typed character");
 }
 
 // How each key or button starts the encoder: the line it received.
@@ -896,7 +857,7 @@ void commandLine()
             continue;
         const MainControls controls = controlsOf(zelvane.main);
         type(c.typed);
-        if (!check(waitFor([&] { return text(controls.edit) == c.typed; }, 20), std::string(c.name) + ": typed"))
+        if (!check::that(waitFor([&] { return text(controls.edit) == c.typed; }, 20), std::string(c.name) + ": typed"))
             continue;
         switch (c.how) {
         case Press::EnterInBox:
@@ -913,9 +874,10 @@ void commandLine()
             click(controls.ok);
             break;
         }
-        checkEqual(receivedCommandLine(), "TAVIK.EXE " + utf8(c.typed), std::string(c.name) + ": the command line");
-        check(text(controls.edit) == c.typed && IsWindowEnabled(zelvane.main) && !zelvane.find(L"#32770"),
-              std::string(c.name) + ": nothing shown, the text kept");
+        checkEqual(receivedCommandLine(), "TAVIK.EXE " + zelvane::toUtf8(c.typed),
+                   std::string(c.name) + ": the command line");
+        check::that(text(controls.edit) == c.typed && IsWindowEnabled(zelvane.main) && !zelvane.find(L"#32770"),
+                    std::string(c.name) + ": nothing shown, the text kept");
     }
 }
 
@@ -932,7 +894,7 @@ void errorBox()
         waitFor([&] { return text(edit) == L"missing.txt"; }, 20);
         press(VK_RETURN);
         HWND box = zelvane.waitForWindow(L"#32770");
-        if (!check(box != nullptr, "the ERROR box opens" + when))
+        if (!check::that(box != nullptr, "the ERROR box opens" + when))
             return;
         checkEqual(text(box), std::wstring(L"ERROR"), "the box's title");
         // The system's own text for "file not found", whichever wording it has.
@@ -962,20 +924,20 @@ void errorBox()
         checkEqual(buttons.size(), std::size_t(1), "the box's number of buttons");
         if (!buttons.empty())
             checkEqual(text(buttons[0]), std::wstring(L"OK"), "the box's button");
-        check(icons.empty() || !SendMessageW(icons[0], STM_GETICON, 0, 0), "the box shows no icon");
-        check(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST, "the box is topmost (system-modal)");
-        check(!IsWindowEnabled(main), "MAIN takes no input while the box is open");
-        check(readyForInput(box, buttons.empty() ? nullptr : buttons[0]), "the box takes input" + when);
+        check::that(icons.empty() || !SendMessageW(icons[0], STM_GETICON, 0, 0), "the box shows no icon");
+        check::that(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST, "the box is topmost (system-modal)");
+        check::that(!IsWindowEnabled(main), "MAIN takes no input while the box is open");
+        check::that(readyForInput(box, buttons.empty() ? nullptr : buttons[0]), "the box takes input" + when);
         if (round == 1) {
             press(VK_RETURN);
         } else if (!buttons.empty()) {
             click(buttons[0]);
         }
-        check(waitFor([&] { return !IsWindow(box); }, 20), "the box closes on its OK" + when);
-        check(waitFor([&] { return IsWindowEnabled(main) && GetForegroundWindow() == main; }, 20),
-              "MAIN is active again" + when);
+        check::that(waitFor([&] { return !IsWindow(box); }, 20), "the box closes on its OK" + when);
+        check::that(waitFor([&] { return IsWindowEnabled(main) && GetForegroundWindow() == main; }, 20),
+                    "MAIN is active again" + when);
         checkEqual(text(edit), std::wstring(L"missing.txt"), "the text after the box" + when);
-        check(waitFor([&] { return focusOf(main) == edit; }, 20), "the focus back in FileName" + when);
+        check::that(waitFor([&] { return focusOf(main) == edit; }, 20), "the focus back in FileName" + when);
     }
 }
 
@@ -1021,12 +983,12 @@ void about()
             click(controls.about);
             break;
         case Open::EnterOnAbout:
-            check(tabTo(main, controls.about), "Tab reaches About" + name);
+            check::that(tabTo(main, controls.about), "Tab reaches About" + name);
             press(VK_RETURN);
             break;
         }
         HWND about = zelvane.waitForWindow(L"FrmAbout");
-        if (!check(about != nullptr, "About opens" + name))
+        if (!check::that(about != nullptr, "About opens" + name))
             return;
         // The window manager places the window shortly after it appears.
         RECT outer;
@@ -1040,12 +1002,12 @@ void about()
             first = outer;
         const int dx = (outer.left + outer.right) - (work.left + work.right);
         const int dy = (outer.top + outer.bottom) - (work.top + work.bottom);
-        check(std::abs(dx) <= 1 && std::abs(dy) <= 1, "FrmAbout is centred on the work area" + name);
+        check::that(std::abs(dx) <= 1 && std::abs(dy) <= 1, "FrmAbout is centred on the work area" + name);
         checkEqual(outer, first, "FrmAbout's place, the same each time" + name);
         seen.insert(about);
-        check(!IsWindowEnabled(main), "MAIN takes no input while About is open" + name);
+        check::that(!IsWindowEnabled(main), "MAIN takes no input while About is open" + name);
         HWND ok = childWith(about, L"Button", L"&OK");
-        check(readyForInput(about, ok), "FrmAbout takes input" + name);
+        check::that(readyForInput(about, ok), "FrmAbout takes input" + name);
         switch (way.how) {
         case Close::ClickOk:
             click(ok);
@@ -1066,10 +1028,10 @@ void about()
             pressAlt(VK_F4, [&] { return !IsWindow(about); });
             break;
         }
-        check(waitFor([&] { return !IsWindow(about); }, 20), "FrmAbout is destroyed" + name);
-        check(waitFor([&] { return IsWindowEnabled(main) && GetForegroundWindow() == main; }, 20),
-              "MAIN is active again" + name);
-        check(IsWindow(main), "MAIN is still open" + name);
+        check::that(waitFor([&] { return !IsWindow(about); }, 20), "FrmAbout is destroyed" + name);
+        check::that(waitFor([&] { return IsWindowEnabled(main) && GetForegroundWindow() == main; }, 20),
+                    "MAIN is active again" + name);
+        check::that(IsWindow(main), "MAIN is still open" + name);
     }
 }
 
@@ -1179,6 +1141,5 @@ int wmain(int argc, wchar_t **argv)
     DeleteFileW(paths.program.c_str());
     RemoveDirectoryW(paths.emptyFolder.c_str());
     RemoveDirectoryW(work.c_str());
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 && passed > 0 ? 0 : 1;
+    return check::summary();
 }

@@ -29,93 +29,25 @@
 #include <string>
 #include <vector>
 
+using check::exists;
+using check::listFolder;
+using check::readFile;
+using check::show;
+using check::textOf;
+using check::waitFor;
+using check::writeFile;
+using zelvane::toUtf8;
+
 namespace {
 
 constexpr DWORD deadlineMs = 60000;
 constexpr wchar_t uninstallKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zelvane";
 constexpr wchar_t vendorKey[] = L"Software\\The Zelvane developers";
 
-std::string utf8(const std::wstring &wide)
-{
-    if (wide.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                           nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length, nullptr, nullptr);
-    return out;
-}
-
-std::string show(const std::wstring &text)
-{
-    std::string shown = utf8(text);
-    shown.insert(shown.begin(), '[');
-    shown.push_back(']');
-    return shown;
-}
-
 bool sameText(const std::wstring &a, const std::wstring &b)
 {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE)
         == CSTR_EQUAL;
-}
-
-template<typename Done>
-bool waitFor(Done done, DWORD limit = deadlineMs)
-{
-    const ULONGLONG start = GetTickCount64();
-    while (!done()) {
-        if (GetTickCount64() - start > limit)
-            return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-bool exists(const std::wstring &path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string readFile(const std::wstring &path)
-{
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string content;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        content.append(buffer, read);
-    CloseHandle(file);
-    return content;
-}
-
-bool writeFile(const std::wstring &path, const std::string &content)
-{
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == content.size();
-}
-
-std::set<std::wstring> listFolder(const std::wstring &folder)
-{
-    std::set<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            names.insert(name);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    return names;
 }
 
 std::wstring knownFolder(const KNOWNFOLDERID &id)
@@ -229,15 +161,6 @@ HWND findChild(HWND parent, const wchar_t *className, const wchar_t *title)
     return search.found;
 }
 
-std::wstring textOf(HWND window)
-{
-    wchar_t text[4096];
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length))
-        return {};
-    return std::wstring(text, std::min<std::size_t>(length, 4095));
-}
-
 std::wstring imageOf(HWND window)
 {
     DWORD id = 0;
@@ -338,7 +261,7 @@ void install(const std::wstring &installer, const std::wstring &builtZelvane, co
     for (const std::wstring &file : files)
         listing += L" " + file;
     check::that(files == std::set<std::wstring>{L"zelvane.exe", L"TAVIK.EXE", L"Uninstall.exe"},
-                "installed into " + utf8(folder) + ":" + utf8(listing));
+                "installed into " + toUtf8(folder) + ":" + toUtf8(listing));
     check::that(readFile(folder + L"\\zelvane.exe") == readFile(builtZelvane)
                     && readFile(folder + L"\\TAVIK.EXE") == readFile(builtTavik),
                 "the installed programs are the built ones");
@@ -361,7 +284,7 @@ void install(const std::wstring &installer, const std::wstring &builtZelvane, co
         std::wstring got;
         const bool found = registryValue(uninstallKey, value.name, got);
         check::that(found && sameText(got, value.expected),
-                    "Add/Remove Programs " + utf8(value.name) + " " + show(got));
+                    "Add/Remove Programs " + toUtf8(value.name) + " " + show(got));
     }
 
     // Installed again over itself, as a newer version would be: the earlier

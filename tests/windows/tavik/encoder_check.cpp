@@ -22,19 +22,18 @@
 #include <string>
 #include <vector>
 
+using check::listFolder;
+using check::readFile;
+using check::removeTree;
+using check::show;
+using check::textOf;
+using check::waitFor;
+using check::writeFile;
 using tavik::toUtf8;
 
 namespace {
 
 constexpr DWORD deadlineMs = 30000;
-
-std::string show(const std::wstring &text)
-{
-    std::string shown = toUtf8(text);
-    shown.insert(shown.begin(), '[');
-    shown.push_back(']');
-    return shown;
-}
 
 void fileNames()
 {
@@ -72,74 +71,6 @@ std::wstring temporaryRoot()
     return std::wstring(temp) + L"zelvane-tavik-check-" + std::to_wstring(GetCurrentProcessId());
 }
 
-void removeTree(const std::wstring &path)
-{
-    WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring child = path + L"\\" + name;
-            SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTree(child);
-            else
-                DeleteFileW(child.c_str());
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
-std::set<std::wstring> listFolder(const std::wstring &folder)
-{
-    std::set<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            names.insert(name);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    return names;
-}
-
-bool writeFile(const std::wstring &path, const std::string &content)
-{
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr)
-        && written == content.size();
-    CloseHandle(file);
-    return ok;
-}
-
-// The whole file, or nothing with `exists` false.
-std::string readFile(const std::wstring &path, bool *exists = nullptr)
-{
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    if (exists)
-        *exists = file != INVALID_HANDLE_VALUE;
-    if (file == INVALID_HANDLE_VALUE)
-        return {};
-    std::string content;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        content.append(buffer, read);
-    CloseHandle(file);
-    return content;
-}
-
 // The program's window.
 
 struct Search
@@ -166,27 +97,17 @@ HWND windowOf(DWORD process)
     return search.found;
 }
 
-// A control's text in another process needs WM_GETTEXT itself.
-std::wstring textOf(HWND window)
+// Waits for the process to end, or ends it with 99; its exit code, and
+// whether it ended by itself. The handles are closed.
+bool waitForEnd(PROCESS_INFORMATION &process, DWORD &code)
 {
-    wchar_t text[8192];
-    DWORD_PTR length = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length))
-        return {};
-    return std::wstring(text, std::min<std::size_t>(length, 8191));
-}
-
-// Polls until `done` says so, or the deadline passes.
-template<typename Done>
-bool waitFor(Done done)
-{
-    const ULONGLONG start = GetTickCount64();
-    while (!done()) {
-        if (GetTickCount64() - start > deadlineMs)
-            return false;
-        Sleep(20);
-    }
-    return true;
+    const bool ended = WaitForSingleObject(process.hProcess, deadlineMs) == WAIT_OBJECT_0;
+    if (!ended)
+        TerminateProcess(process.hProcess, 99);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return ended;
 }
 
 void pressKey(WORD key)
@@ -336,13 +257,8 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
             break;
         }
     }
-    const bool ended = WaitForSingleObject(process.hProcess, deadlineMs) == WAIT_OBJECT_0;
-    if (!ended)
-        TerminateProcess(process.hProcess, 99);
     DWORD code = 99;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const bool ended = waitForEnd(process, code);
     const DWORD expectedCode = c.outcome == Outcome::Encoded ? 0 : 1;
     check::that(ended && code == expectedCode, name + ": closed, exit code " + std::to_string(code));
     if (locked != INVALID_HANDLE_VALUE)
@@ -400,13 +316,8 @@ void stoppedWhileWorking(const std::wstring &tavik, const std::wstring &folder, 
         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     else
         TerminateProcess(process.hProcess, endedCode);
-    const bool ended = WaitForSingleObject(process.hProcess, deadlineMs) == WAIT_OBJECT_0;
-    if (!ended)
-        TerminateProcess(process.hProcess, 99);
     DWORD code = 99;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const bool ended = waitForEnd(process, code);
     bool exists = false;
     const std::string output = readFile(folder + L"\\large.txt.morse", &exists);
     const DWORD stoppedCode = stop == Stop::CloseWindow ? 1 : endedCode;
