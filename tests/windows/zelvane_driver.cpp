@@ -238,6 +238,25 @@ bool readyForInput(HWND window, HWND button)
     });
 }
 
+// Clicks `button` in `window` until `done` holds. Under load Wine can take
+// the foreground from a window for a moment, when the window manager's
+// answers to the focus changes come late, and that cancels a click under way;
+// such a click has no effect, so it is made again once the window takes input
+// again.
+bool clickUntil(HWND window, HWND button, const std::function<bool()> &done)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (!readyForInput(window, button))
+            return false;
+        click(button);
+        if (waitFor(done, 15))
+            return true;
+        std::printf("note: a click on %s had no effect; clicked again\n", zelvane::toUtf8(text(button)).c_str());
+        std::fflush(stdout);
+    }
+    return false;
+}
+
 // ---- The program under test ----
 
 struct Paths
@@ -527,12 +546,15 @@ void checkLabelWidth(HWND label, const std::string &name)
 void checkPicture(HWND picture, const std::string &name)
 {
     // Read from the screen, as the user sees it: another process's window
-    // drawing is not to be had from its own DC. Read again until drawn.
+    // drawing is not to be had from its own DC. Read again until drawn, each
+    // time where the picture is then: the window manager may still be moving
+    // the window into its place.
     RECT r;
     GetWindowRect(picture, &r);
     const int width = r.right - r.left, height = r.bottom - r.top;
     int wrong = 0, between = 0;
     const auto compare = [&] {
+        GetWindowRect(picture, &r);
         HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
         BITMAPINFO info = {};
@@ -871,7 +893,7 @@ void commandLine()
             pressAlt('O', encoderStarted, controls.edit);
             break;
         case Press::ClickOk:
-            click(controls.ok);
+            clickUntil(zelvane.main, controls.ok, encoderStarted);
             break;
         }
         checkEqual(receivedCommandLine(), "TAVIK.EXE " + zelvane::toUtf8(c.typed),
@@ -931,7 +953,7 @@ void errorBox()
         if (round == 1) {
             press(VK_RETURN);
         } else if (!buttons.empty()) {
-            click(buttons[0]);
+            clickUntil(box, buttons[0], [&] { return !IsWindow(box); });
         }
         check::that(waitFor([&] { return !IsWindow(box); }, 20), "the box closes on its OK" + when);
         check::that(waitFor([&] { return IsWindowEnabled(main) && GetForegroundWindow() == main; }, 20),
@@ -980,7 +1002,7 @@ void about()
             pressAlt('A', aboutOpen, controls.edit);
             break;
         case Open::ClickAbout:
-            click(controls.about);
+            clickUntil(main, controls.about, aboutOpen);
             break;
         case Open::EnterOnAbout:
             check::that(tabTo(main, controls.about), "Tab reaches About" + name);
@@ -1010,7 +1032,7 @@ void about()
         check::that(readyForInput(about, ok), "FrmAbout takes input" + name);
         switch (way.how) {
         case Close::ClickOk:
-            click(ok);
+            clickUntil(about, ok, [&] { return !IsWindow(about); });
             break;
         case Close::Enter:
             press(VK_RETURN);
@@ -1058,7 +1080,7 @@ void exits()
         waitFor([&] { return text(controls.edit) == L"text that is lost"; }, 20);
         switch (way.how) {
         case End::ClickExit:
-            click(controls.exit);
+            clickUntil(zelvane.main, controls.exit, ended);
             break;
         case End::AltX:
             pressAlt('X', ended, controls.edit);
