@@ -153,27 +153,6 @@ bool sendAltChord(WORD key)
     return held;
 }
 
-// Alt+key until `done` holds. A chord that Wine let go of midway arrived
-// either whole or as the plain key, so it is sent again only once it has had
-// no effect, and a plain letter typed into `edit` is taken out first.
-bool pressAlt(WORD key, const std::function<bool()> &done, HWND edit = nullptr)
-{
-    const std::wstring before = edit ? text(edit) : std::wstring();
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        const bool held = sendAltChord(key);
-        if (waitFor(done, 20))
-            return true;
-        if (held)
-            return false;
-        std::printf("note: Wine let go of Alt during Alt+%s, which had no effect; sent again\n",
-                    key == VK_F4 ? "F4" : std::string(1, static_cast<char>(key)).c_str());
-        std::fflush(stdout);
-        if (edit)
-            SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(before.c_str()));
-    }
-    return false;
-}
-
 // Any text, as typed characters.
 void type(const std::wstring &typed)
 {
@@ -253,6 +232,32 @@ bool clickUntil(HWND window, HWND button, const std::function<bool()> &done)
             return true;
         std::printf("note: a click on %s had no effect; clicked again\n", zelvane::toUtf8(text(button)).c_str());
         std::fflush(stdout);
+    }
+    return false;
+}
+
+// Alt+key until `done` holds. A chord that had no effect is sent again: Wine
+// may have let go of Alt midway, so that the key arrived plain (a letter
+// typed into `edit` is taken out first), or taken the foreground from the
+// window for a moment, when the window manager's answers to the focus changes
+// come late, so that the keys went nowhere (they are sent again once the
+// window takes input again).
+bool pressAlt(WORD key, const std::function<bool()> &done, HWND edit = nullptr)
+{
+    const std::wstring before = edit ? text(edit) : std::wstring();
+    const HWND window = GetForegroundWindow();
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (attempt > 1 && !readyForInput(window, nullptr))
+            return false;
+        const bool held = sendAltChord(key);
+        if (waitFor(done, 15))
+            return true;
+        std::printf("note: Alt+%s had no effect (%s); sent again\n",
+                    key == VK_F4 ? "F4" : std::string(1, static_cast<char>(key)).c_str(),
+                    held ? "Alt held throughout" : "Wine let go of Alt midway");
+        std::fflush(stdout);
+        if (edit)
+            SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(before.c_str()));
     }
     return false;
 }
