@@ -287,7 +287,10 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
 // Its window closed, or the process ended, while it works: whenever that
 // falls, the encoding is either cancelled (exit code 1, no output) or complete
 // (the whole output), and no temporary is left: an ended process's temporary
-// is deleted by the system, as it was marked to be.
+// is deleted by the system, as it was marked to be. The mark comes in the
+// call after the one that makes the file (the system has no way to make a
+// file marked and still keep it at the end), so the process is ended once
+// the temporary has data in it; the window is closed as soon as it is there.
 enum class Stop { CloseWindow, EndProcess };
 
 void stoppedWhileWorking(const std::wstring &tavik, const std::wstring &folder, Stop stop)
@@ -307,10 +310,18 @@ void stoppedWhileWorking(const std::wstring &tavik, const std::wstring &folder, 
     HWND window = nullptr;
     check::that(waitFor([&] { return (window = windowOf(process.dwProcessId)) != nullptr; }),
                 name + ": its window is shown");
-    // Closed as soon as the temporary is there, or the work is done.
-    waitFor([&] {
-        return listFolder(folder).size() > 1 || textOf(GetDlgItem(window, IDC_HEADING)).rfind(L"Encoded", 0) == 0;
-    });
+    const auto temporaryThere = [&] {
+        for (const std::wstring &file : listFolder(folder)) {
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            if (file != L"large.txt"
+                && (stop == Stop::CloseWindow
+                    || (GetFileAttributesExW((folder + L"\\" + file).c_str(), GetFileExInfoStandard, &data)
+                        && (data.nFileSizeLow || data.nFileSizeHigh))))
+                return true;
+        }
+        return false;
+    };
+    waitFor([&] { return temporaryThere() || textOf(GetDlgItem(window, IDC_HEADING)).rfind(L"Encoded", 0) == 0; });
     constexpr DWORD endedCode = 77;
     if (stop == Stop::CloseWindow)
         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
