@@ -367,19 +367,35 @@ class StartupNotificationTest(unittest.TestCase):
         # Xvfb writes the number with a newline once it listens.
         self.assertTrue(wait_until(lambda: read(display_file).endswith("\n"), START_TIMEOUT), "Xvfb did not start")
         os.environ["DISPLAY"] = ":" + read(display_file).strip()
+        self.assertTrue(wait_until(self.display_answers, START_TIMEOUT), "Xvfb does not answer")
+        # A window manager that ends before it took over (seen once under
+        # load: "Unable to open X display" from a display that had answered)
+        # is started again, twice at most.
         wm_log = os.path.join(self.folder, "metacity.log")
         with open(wm_log, "w") as log:
-            self.wm = subprocess.Popen(["metacity", "--replace", "--sm-disable"], stdout=log, stderr=subprocess.STDOUT)
-        self.addCleanup(self.stop, self.wm)
-        self.assertTrue(wait_until(lambda: "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                              check=False), START_TIMEOUT),
-                        f"no window manager (status {self.wm.poll()}):\n" + read(wm_log))
+            for _ in range(3):
+                self.wm = subprocess.Popen(["metacity", "--replace", "--sm-disable"], stdout=log,
+                                           stderr=subprocess.STDOUT)
+                self.addCleanup(self.stop, self.wm)
+                wait_until(lambda: self.wm.poll() is not None or self.wm_running(), START_TIMEOUT)
+                if self.wm.poll() is None:
+                    break
+        self.assertTrue(self.wm_running(), f"no window manager (status {self.wm.poll()}):\n" + read(wm_log))
         monitor = os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "startup_monitor")
         self.messages = os.path.join(self.folder, "messages")
         with open(self.messages, "w") as out:
             self.monitor = subprocess.Popen([monitor], stdout=out)
         self.addCleanup(self.stop, self.monitor)
         self.assertTrue(wait_until(lambda: "ready" in read(self.messages), TIMEOUT))
+
+    @staticmethod
+    def display_answers():
+        return subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+                              check=False).returncode == 0
+
+    @staticmethod
+    def wm_running():
+        return "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
 
     @staticmethod
     def stop(proc):
