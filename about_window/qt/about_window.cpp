@@ -6,6 +6,7 @@
 #include "dialog_frame.h"
 #include "form_qt.h"
 #include "icon_qt.h"
+#include "title_bar.h"
 #include "zelvane/product.h"
 
 #include <QGuiApplication>
@@ -37,7 +38,6 @@ FrmAbout::FrmAbout(QWidget *parent)
     const Window &form = about_window::window();
     setObjectName(qt::text(form.className));
     setWindowTitle(qt::text(form.title));
-    setFixedSize(qt::clientSize(form));
     setModal(true);
 
     Picture1 = new QLabel(this);
@@ -54,6 +54,7 @@ FrmAbout::FrmAbout(QWidget *parent)
     CommandOk = new QPushButton(qt::text(ok.caption), this);
     qt::place(CommandOk, ok);
     CommandOk->setDefault(ok.defaultButton);
+    setFixedClientSize(this, qt::clientSize(form), TitleBarButtons::Close);
 
     connect(CommandOk, &QPushButton::clicked, this, &FrmAbout::CommandOk_Click);
 }

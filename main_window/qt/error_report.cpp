@@ -3,21 +3,95 @@
 #include "error_report.h"
 
 #include "dialog_frame.h"
+#include "title_bar.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace zelvane {
 
+namespace {
+
+const QString objectName = QStringLiteral("ErrorReport");
+const QString title = QStringLiteral("ERROR");
+
+// The dialog below is an alert to assistive technology, as a message box is:
+// its title, then its one text and its OK.
+QAccessibleInterface *errorDialogAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QDialog") && object && object->objectName() == objectName)
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
+    return nullptr;
+}
+
+// Where the program draws the title bars, a message box would show none: it
+// lays itself out without the toolkit's frame. This dialog says the same,
+// in the same order, under a bar of the program's own.
+void showErrorDialog(QWidget *parent, const QString &text)
+{
+    static const bool accessibleFactoryInstalled = [] {
+        QAccessible::installFactory(errorDialogAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleFactoryInstalled);
+
+    QDialog dialog(parent, dialogFrame);
+    dialog.setObjectName(objectName);
+    dialog.setWindowTitle(title);
+    dialog.setModal(true);
+
+    auto *message = new QLabel(text, &dialog);
+    message->setObjectName(QStringLiteral("Text"));
+    message->setTextFormat(Qt::PlainText);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long description wraps, as a message box's does, rather than widen
+    // the dialog past a readable measure.
+    const int measure = message->fontMetrics().averageCharWidth() * 60;
+    if (message->sizeHint().width() > measure) {
+        message->setWordWrap(true);
+        message->setMinimumWidth(measure);
+    }
+
+    auto *ok = new QPushButton(QStringLiteral("&OK"), &dialog);
+    ok->setObjectName(QStringLiteral("Ok"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(message);
+    layout->addSpacing(dialog.style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
+    layout->addLayout(buttons);
+    ok->setFocus();
+
+    setFixedClientSize(&dialog, dialog.sizeHint(), TitleBarButtons::Close);
+    dialog.exec();
+}
+
+} // namespace
+
 void showErrorReport(QWidget *parent, const QString &text)
 {
+    if (drawsOwnTitleBars()) {
+        showErrorDialog(parent, text);
+        return;
+    }
     QMessageBox box(parent);
     box.setWindowFlags(dialogFrame | Qt::WindowStaysOnTopHint);
-    box.setObjectName(QStringLiteral("ErrorReport"));
-    box.setWindowTitle(QStringLiteral("ERROR"));
+    box.setObjectName(objectName);
+    box.setWindowTitle(title);
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);

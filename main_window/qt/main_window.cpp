@@ -9,6 +9,7 @@
 #include "icon_qt.h"
 #include "launch.h"
 #include "main_window_form.h"
+#include "title_bar.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -66,7 +67,6 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     setObjectName(qt::text(form.className));
     setWindowTitle(qt::text(form.title));
     setWindowIcon(zelvane::programWindowIcon());
-    setFixedSize(qt::clientSize(form));
 
     const Control &frame = qt::control(form, "Frame1");
     Frame1 = new QGroupBox(qt::text(frame.caption), this);
@@ -84,6 +84,7 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     Command3 = makeButton(qt::control(form, "Command3"), this);
 
     qt::applyTabOrder(this, form)->setFocus();
+    zelvane::setFixedClientSize(this, qt::clientSize(form), zelvane::TitleBarButtons::MinimiseAndClose);
 
     // A QWidget window has no default button of its own: Enter in the text box
     // presses OK.
