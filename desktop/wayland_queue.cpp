@@ -79,7 +79,8 @@ bool WaylandQueue::listGlobals(const QDeadlineTimer &deadline)
 
 uint32_t WaylandQueue::global(std::string_view interface) const
 {
-    const auto found = std::find_if(globals_.begin(), globals_.end(), [&](const auto &g) { return g.first == interface; });
+    const auto found = std::find_if(globals_.begin(), globals_.end(),
+                                    [&](const auto &g) { return g.first == interface; });
     return found == globals_.end() ? 0 : found->second;
 }
 

@@ -25,6 +25,10 @@ from x11_support import run, wait_until, visible_windows, xprop  # noqa: E402
 # Generous: compositors start slowly on a loaded machine.
 START_TIMEOUT = 120.0
 TIMEOUT = 30.0
+# An object in a WAYLAND_DEBUG log, as libwayland writes it: "wl_seat@7" up
+# to 1.22, "wl_seat#7" from 1.23 on (which also puts the event queue's name
+# before each line).
+ID = r"[@#]\d+"
 
 
 def read(path):
@@ -129,6 +133,7 @@ class WaylandRun:
     for Zelvane and, through a wrapper first on PATH, for the encoder."""
 
     def __init__(self, test, compositor, encoder):
+        """`encoder` None: none on PATH, so that each OK shows the ERROR box."""
         self.folder = tempfile.mkdtemp()
         test.addCleanup(shutil.rmtree, self.folder, True)
         self.log = os.path.join(self.folder, "zelvane.log")
@@ -136,10 +141,11 @@ class WaylandRun:
         self.record = os.path.join(self.folder, "record")
         bin_dir = os.path.join(self.folder, "bin")
         os.mkdir(bin_dir)
-        wrapper = os.path.join(bin_dir, "TAVIK.EXE")
-        with open(wrapper, "w") as f:
-            f.write(f'#!/bin/sh\nexec "{encoder}" "$@" 2>"{self.encoder_log}"\n')
-        os.chmod(wrapper, 0o755)
+        if encoder:
+            wrapper = os.path.join(bin_dir, "TAVIK.EXE")
+            with open(wrapper, "w") as f:
+                f.write(f'#!/bin/sh\nexec "{encoder}" "$@" 2>"{self.encoder_log}"\n')
+            os.chmod(wrapper, 0o755)
         with open(os.path.join(self.folder, "a.txt"), "w") as f:
             f.write("SOS\n")
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
@@ -150,7 +156,7 @@ class WaylandRun:
                                          stdout=subprocess.DEVNULL, stderr=log)
         test.addCleanup(self.stop)
         # Mapped and holding the keyboard focus.
-        if not wait_until(lambda: re.search(r"wl_keyboard@\d+\.enter\(", read(self.log)), START_TIMEOUT):
+        if not wait_until(lambda: re.search(r"wl_keyboard" + ID + r"\.enter\(", read(self.log)), START_TIMEOUT):
             raise AssertionError("Zelvane's window did not get the keyboard focus:\n" + read(self.log)[-3000:])
         compositor.focus()
 
@@ -251,7 +257,7 @@ class WestonTest(unittest.TestCase):
 
     def test_start_without_a_token(self):
         z = WaylandRun(self, self.weston, os.path.join(test_x11.ARGS.fake_bin, "TAVIK.EXE"))
-        self.assertIn('xdg_toplevel@', read(z.log))
+        self.assertRegex(read(z.log), r"xdg_toplevel" + ID)
         self.assertIn('set_app_id("org.zelvane.zelvane")', read(z.log))
         run("xdotool", "type", "--delay", "20", "a.txt")
         run("xdotool", "key", "Return")
@@ -345,6 +351,302 @@ class MutterTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: re.search(r"wl_keyboard@\d+\.enter\(", read(z.encoder_log)), TIMEOUT),
                         "the encoder's window did not get the keyboard focus")
         settled_screenshot("mutter-encoder-activated")
+
+
+class Toplevels:
+    """Zelvane's windows as its WAYLAND_DEBUG log shows them: each toplevel
+    with its xdg_surface, title, parent and the window geometries it set, read
+    from its creation on (object ids are reused once freed)."""
+
+    def __init__(self, log):
+        self.log = log
+        self.windows = []
+        surfaces = {}
+        for line in log.splitlines():
+            found = re.search(r"-> xdg_wm_base" + ID + r"\.get_xdg_surface\(new id xdg_surface[@#](\d+), wl_surface[@#](\d+)",
+                              line)
+            if found:
+                surfaces[found.group(1)] = found.group(2)
+                continue
+            found = re.search(r"-> xdg_surface[@#](\d+)\.get_toplevel\(new id xdg_toplevel[@#](\d+)\)", line)
+            if found:
+                self.windows.append({"surface": found.group(1), "toplevel": found.group(2), "title": None,
+                                     "wl_surface": surfaces.get(found.group(1)), "parent": None, "geometry": [],
+                                     "destroyed": False})
+                continue
+            for window in self.windows:
+                if window["destroyed"]:
+                    continue
+                toplevel = r"-> xdg_toplevel[@#]" + window["toplevel"] + r"\."
+                surface = r"-> xdg_surface[@#]" + window["surface"] + r"\."
+                if re.search(toplevel + r'set_title\("(.*)"\)', line):
+                    window["title"] = re.search(toplevel + r'set_title\("(.*)"\)', line).group(1)
+                elif re.search(toplevel + r"set_parent\(xdg_toplevel[@#](\d+)\)", line):
+                    window["parent"] = re.search(toplevel + r"set_parent\(xdg_toplevel[@#](\d+)\)", line).group(1)
+                elif re.search(surface + r"set_window_geometry\(", line):
+                    window["geometry"].append(tuple(int(n) for n in re.search(
+                        surface + r"set_window_geometry\((\d+), (\d+), (\d+), (\d+)\)", line).groups()[2:]))
+                elif re.search(toplevel + r"destroy\(", line):
+                    window["destroyed"] = True
+
+    def keyboard_on(self, window):
+        """Whether the keyboard's latest enter or leave put it on `window`."""
+        changes = re.findall(r"wl_keyboard" + ID + r"\.(enter|leave)\(\d+, (?:wl_surface[@#](\d+)|nil)", self.log)
+        return bool(changes) and changes[-1] == ("enter", window["wl_surface"])
+
+    def last(self, title, since=0):
+        """The latest window with this title after the first `since`, or None."""
+        found = [w for w in self.windows[since:] if w["title"] == title]
+        return found[-1] if found else None
+
+
+def box_of_change(before, after, width, area):
+    """The bounding box (left, top, right, bottom) of the pixels that differ
+    clearly between two RGB grabs of the screen, within `area`; None when none
+    do. mutter draws its background's gradient with a slightly different
+    dither from one frame to the next."""
+    left, top, right, bottom = area
+
+    def differs(x, y):
+        at = (y * width + x) * 3
+        return any(abs(a - b) > 24 for a, b in zip(before[at:at + 3], after[at:at + 3]))
+    rows = [y for y in range(top, bottom) if before[(y * width + left) * 3:(y * width + right) * 3]
+            != after[(y * width + left) * 3:(y * width + right) * 3] and any(differs(x, y) for x in range(left, right))]
+    if not rows:
+        return None
+    columns = [x for x in range(left, right) if any(differs(x, y) for y in rows)]
+    return min(columns), rows[0], max(columns), rows[-1]
+
+
+class OwnTitleBarTest(unittest.TestCase):
+    """Natively on compositors that draw no title bars (weston, mutter),
+    Zelvane's windows carry a title bar of their own: no compositor state
+    (weston's keys maximise or make full screen any window) ends Zelvane or
+    leaves a window at another size, the bar moves the window, minimises and
+    closes it, the dialogs are children of the main window, and the keys
+    work as on X. Sizes are read from the WAYLAND_DEBUG log and the screen."""
+
+    KEYS = {"weston": {"maximise": "super+shift+m", "full screen": "super+shift+f"},
+            "mutter": {"maximise": "super+Up"}}
+
+    def start(self, kind, encoder=True):
+        if kind == "mutter" and "--nested" not in run("mutter", "--help", check=False):
+            self.skipTest("this mutter has no --nested mode")
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.kind = kind
+        self.compositor = Compositor(kind, folder)
+        self.addCleanup(self.compositor.stop)
+        geometry = test_x11.window_geometry(self.compositor.window)
+        # The output, below weston's panel; the pointer parked in a corner of
+        # it, out of the way of every window.
+        self.origin = geometry[:2]
+        panel = 40 if kind == "weston" else 0
+        self.area = (geometry[0], geometry[1] + panel, geometry[0] + geometry[2], geometry[1] + geometry[3])
+        self.park = (geometry[2] - 3, geometry[3] - 3)
+        # weston's X backend moves its pointer by the X pointer's motion and
+        # takes its position only as it enters the window: it enters here.
+        run("xdotool", "mousemove", "0", "0")
+        self.pointer(*self.park)
+        self.background = self.grab()
+        self.z = WaylandRun(self, self.compositor, os.path.join(test_x11.ARGS.fake_bin, "TAVIK.EXE") if encoder else None)
+
+    def pointer(self, x, y, *actions):
+        run("xdotool", "mousemove", "--window", str(self.compositor.window), str(x), str(y), *actions)
+
+    def grab(self):
+        """The whole X screen as RGB bytes, once two grabs in a row agree (the
+        compositor's animations done)."""
+        last = [None]
+
+        def settled():
+            pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], check=True,
+                                    capture_output=True).stdout
+            same, last[0] = pixels == last[0], pixels
+            return same
+        self.assertTrue(wait_until(settled, TIMEOUT, 0.2), "the screen did not settle")
+        return last[0]
+
+    def window_box(self, screen=None):
+        """MAIN's box on the X screen, alone on the output, as (left, top,
+        right, bottom), and the height of its title bar: the client area
+        begins at the first row of the window's background colour."""
+        screen = screen or self.grab()
+        width = screen_size()[0]
+        box = box_of_change(self.background, screen, width, self.area)
+        self.assertIsNotNone(box, "no window on the screen")
+        left, top, right, bottom = box
+
+        def pixel(x, y):
+            return screen[(y * width + x) * 3:(y * width + x) * 3 + 3]
+        ground = pixel(left + 1, bottom - 1)
+        client_top = next(y for y in range(top, bottom) if pixel(left + 1, y) == ground)
+        return box, client_top - top
+
+    def log(self):
+        return Toplevels(read(self.z.log))
+
+    def alive(self):
+        self.assertIsNone(self.z.proc.poll(), "Zelvane ended:\n" + read(self.z.log)[-3000:])
+        self.assertNotRegex(read(self.z.log), r"wl_display" + ID + r"\.error\(")
+
+    def window(self, title, since=0):
+        """The latest window with this title among those made after the
+        first `since`, once it has set its size."""
+        def found():
+            window = self.log().last(title, since)
+            return window if window and window["geometry"] else None
+        window = wait_until(found, TIMEOUT)
+        self.assertTrue(window, f"no window {title!r}")
+        return window
+
+    def keyboard_on(self, window):
+        """Waits until `window` holds the keyboard: weston 10 gives it back to
+        MAIN only once a closed dialog has faded out, and keys sent before
+        then reach no window."""
+        self.assertTrue(wait_until(lambda: self.log().keyboard_on(window), TIMEOUT),
+                        f"{window['title']} did not get the keyboard")
+        self.compositor.focus()
+
+    def survives_states(self, title, since=0):
+        """Each of the compositor's keys on the focused window `title`: the
+        window takes the large size (the compositor's due), then comes back to
+        its own, and Zelvane keeps running."""
+        size = self.window(title, since)["geometry"][-1]
+        for state, key in self.KEYS[self.kind].items():
+            with self.subTest(window=title, state=state):
+                count = len(self.window(title, since)["geometry"])
+                self.keyboard_on(self.window(title, since))
+                run("xdotool", "key", key)
+
+                def back():
+                    sizes = self.window(title, since)["geometry"][count:]
+                    return any(s != size for s in sizes) and sizes[-1] == size
+                self.assertTrue(wait_until(back, TIMEOUT), f"{title}: sizes {self.window(title, since)['geometry']}")
+                self.alive()
+
+    def test_main_window(self):
+        for kind in ("weston", "mutter"):
+            with self.subTest(compositor=kind):
+                self.start(kind)
+                box, bar = self.window_box()
+                left, top, right, bottom = box
+                settled_screenshot(f"{kind}-own-title-bar")
+                # The client area exactly as on X, below a bar of the window's width.
+                self.assertEqual((right - left + 1, bottom - top + 1 - bar), (273, 79))
+                self.assertEqual(self.window("Zelvane")["geometry"][-1], (273, 79 + bar))
+                self.survives_states("Zelvane")
+                self.pointer(*self.park)
+                self.assertEqual(self.window_box()[0][2:], box[2:]) if kind == "weston" else None
+                box, _ = self.window_box()
+                self.check_drag(box)
+                # Enter, as on X, starts the encoder.
+                self.compositor.focus()
+                run("xdotool", "type", "--delay", "20", "a.txt")
+                run("xdotool", "key", "Return")
+                self.assertTrue(wait_until(lambda: os.path.exists(self.z.record), TIMEOUT), "the encoder was not started")
+                self.alive()
+                self.compositor.focus()
+                run("xdotool", "key", "alt+x")
+                self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
+                self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
+                self.doCleanups()
+
+    def check_drag(self, box):
+        left, top, right, bottom = box
+        origin = self.origin
+        start = (left - origin[0] + 40, top - origin[1] + 8)
+        self.pointer(*start, "mousedown", "1")
+        for step in range(1, 11):
+            self.pointer(start[0] + 6 * step, start[1] + 4 * step)
+            time.sleep(0.02)  # a pointer path, not a jump: not a wait for any state
+        self.pointer(start[0] + 60, start[1] + 40, "mouseup", "1")
+        self.assertTrue(wait_until(lambda: re.search(r"-> xdg_toplevel" + ID + r"\.move\(wl_seat" + ID, read(self.z.log)),
+                                   TIMEOUT), "no move request")
+        self.pointer(*self.park)
+        moved = wait_until(lambda: self.window_box()[0] != box and self.window_box()[0], TIMEOUT)
+        self.assertTrue(moved, "the window did not move")
+        self.assertEqual((moved[0] - left, moved[1] - top), (60, 40), (box, moved))
+        self.assertEqual((moved[2] - moved[0], moved[3] - moved[1]), (right - left, bottom - top))
+
+    def test_minimise_and_close(self):
+        self.start("weston")
+        box, bar = self.window_box()
+        left, top, right, _ = box
+        origin = self.origin
+        # The bar's buttons: close at the end, minimise before it.
+        minimise = (right - origin[0] - 47, top - origin[1] + bar // 2)
+        close = (right - origin[0] - 17, top - origin[1] + bar // 2)
+        self.pointer(*minimise, "click", "1")
+        self.assertTrue(wait_until(lambda: re.search(r"-> xdg_toplevel" + ID + r"\.set_minimized\(", read(self.z.log)),
+                                   TIMEOUT), "no minimise request")
+        self.pointer(*self.park)
+        self.assertTrue(wait_until(lambda: self.grab() == self.background, TIMEOUT), "the window is still shown")
+        self.alive()
+        self.doCleanups()
+        self.start("weston")
+        box, bar = self.window_box()
+        left, top, right, _ = box
+        close = (right - origin[0] - 17, top - origin[1] + bar // 2)
+        self.pointer(*close, "click", "1")
+        self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
+
+    def test_dialogs(self):
+        for kind in ("weston", "mutter"):
+            with self.subTest(compositor=kind):
+                self.start(kind, encoder=False)
+                box, bar = self.window_box()
+                main_only = self.grab()
+                main = self.window("Zelvane")
+                # About and ERROR: children of MAIN, About's client area
+                # exact, and each survives what the compositor does to it;
+                # Enter and Alt+O close About, Enter closes ERROR.
+                for title, open_keys, close_key in (("About Zelvane ", ["alt+a"], "Return"),
+                                                    ("About Zelvane ", ["alt+a"], "alt+o"),
+                                                    ("ERROR", ["x", "Return"], "Return")):
+                    known = len(self.log().windows)
+                    self.keyboard_on(main)
+                    run("xdotool", "key", *open_keys)
+                    dialog = self.window(title, known)
+                    self.assertEqual(dialog["parent"], main["toplevel"])
+                    if title != "ERROR":
+                        self.assertEqual(dialog["geometry"][-1], (274, 63 + bar))
+                    settled_screenshot(f"{kind}-own-title-bar-{title.split()[0].lower()}")
+                    self.survives_states(title, known)
+                    self.keyboard_on(dialog)
+                    run("xdotool", "key", close_key)
+                    self.assertTrue(wait_until(lambda: self.log().windows[-1]["destroyed"], TIMEOUT),
+                                    f"{title} did not close")
+                # While ERROR is open, a click on MAIN does nothing.
+                known = len(self.log().windows)
+                self.keyboard_on(main)
+                run("xdotool", "key", "Return")
+                self.window("ERROR", known)
+                self.check_blocked(box, bar, main_only)
+                self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
+                self.doCleanups()
+
+    def check_blocked(self, box, bar, main_only):
+        """Clicks one of MAIN's buttons that the dialog leaves uncovered: no
+        window opens, Zelvane keeps running, the dialog stays open."""
+        left, top, _, _ = box
+        screen = self.grab()
+        width = screen_size()[0]
+        for button_left in (144, 208, 80):  # Exit, About, OK
+            x, y = left + button_left, top + bar + 48
+            area = (x, y, x + 57, y + 25)
+            if box_of_change(main_only, screen, width, area) is None:
+                break
+        else:
+            self.fail("the dialog covers all of MAIN's buttons")
+        known = len(self.log().windows)
+        clicks = len(re.findall(r"wl_pointer" + ID + r"\.button\(", read(self.z.log)))
+        self.pointer(x - self.origin[0] + 28, y - self.origin[1] + 12, "click", "1")
+        self.assertTrue(wait_until(lambda: len(re.findall(r"wl_pointer" + ID + r"\.button\(", read(self.z.log)))
+                                   >= clicks + 2 or self.z.proc.poll() is not None, TIMEOUT), "the click did not come")
+        self.alive()
+        self.assertEqual(len(self.log().windows), known)
+        self.assertFalse(self.log().windows[-1]["destroyed"])
 
 
 class StartupNotificationTest(unittest.TestCase):
