@@ -363,8 +363,8 @@ class Toplevels:
         self.windows = []
         surfaces = {}
         for line in log.splitlines():
-            found = re.search(r"-> xdg_wm_base" + ID + r"\.get_xdg_surface\(new id xdg_surface[@#](\d+), wl_surface[@#](\d+)",
-                              line)
+            found = re.search(r"-> xdg_wm_base" + ID
+                              + r"\.get_xdg_surface\(new id xdg_surface[@#](\d+), wl_surface[@#](\d+)", line)
             if found:
                 surfaces[found.group(1)] = found.group(2)
                 continue
@@ -449,7 +449,8 @@ class OwnTitleBarTest(unittest.TestCase):
         run("xdotool", "mousemove", "0", "0")
         self.pointer(*self.park)
         self.background = self.grab()
-        self.z = WaylandRun(self, self.compositor, os.path.join(test_x11.ARGS.fake_bin, "TAVIK.EXE") if encoder else None)
+        encoder = os.path.join(test_x11.ARGS.fake_bin, "TAVIK.EXE") if encoder else None
+        self.z = WaylandRun(self, self.compositor, encoder)
 
     def pointer(self, x, y, *actions):
         run("xdotool", "mousemove", "--window", str(self.compositor.window), str(x), str(y), *actions)
@@ -537,22 +538,23 @@ class OwnTitleBarTest(unittest.TestCase):
                 self.assertEqual(self.window("Zelvane")["geometry"][-1], (273, 79 + bar))
                 self.survives_states("Zelvane")
                 self.pointer(*self.park)
-                self.assertEqual(self.window_box()[0][2:], box[2:]) if kind == "weston" else None
                 box, _ = self.window_box()
+                self.assertEqual((box[2] - box[0] + 1, box[3] - box[1] + 1), (273, 79 + bar))
                 self.check_drag(box)
-                # Enter, as on X, starts the encoder.
-                self.compositor.focus()
+                # Enter, as on X, starts the encoder; Alt+X ends Zelvane.
+                self.keyboard_on(self.window("Zelvane"))
                 run("xdotool", "type", "--delay", "20", "a.txt")
                 run("xdotool", "key", "Return")
-                self.assertTrue(wait_until(lambda: os.path.exists(self.z.record), TIMEOUT), "the encoder was not started")
+                self.assertTrue(wait_until(lambda: os.path.exists(self.z.record), TIMEOUT), "no encoder started")
                 self.alive()
-                self.compositor.focus()
+                self.keyboard_on(self.window("Zelvane"))
                 run("xdotool", "key", "alt+x")
                 self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
                 self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
                 self.doCleanups()
 
     def check_drag(self, box):
+        """Drags MAIN by its bar: the window follows the pointer."""
         left, top, right, bottom = box
         origin = self.origin
         start = (left - origin[0] + 40, top - origin[1] + 8)
@@ -561,35 +563,39 @@ class OwnTitleBarTest(unittest.TestCase):
             self.pointer(start[0] + 6 * step, start[1] + 4 * step)
             time.sleep(0.02)  # a pointer path, not a jump: not a wait for any state
         self.pointer(start[0] + 60, start[1] + 40, "mouseup", "1")
-        self.assertTrue(wait_until(lambda: re.search(r"-> xdg_toplevel" + ID + r"\.move\(wl_seat" + ID, read(self.z.log)),
-                                   TIMEOUT), "no move request")
+        move = r"-> xdg_toplevel" + ID + r"\.move\(wl_seat" + ID
+        self.assertTrue(wait_until(lambda: re.search(move, read(self.z.log)), TIMEOUT), "no move request")
         self.pointer(*self.park)
         moved = wait_until(lambda: self.window_box()[0] != box and self.window_box()[0], TIMEOUT)
         self.assertTrue(moved, "the window did not move")
         self.assertEqual((moved[0] - left, moved[1] - top), (60, 40), (box, moved))
         self.assertEqual((moved[2] - moved[0], moved[3] - moved[1]), (right - left, bottom - top))
 
+    def bar_button(self, offset):
+        """MAIN's bar button whose centre is `offset` pixels from the
+        window's right edge, in the compositor's window's coordinates."""
+        box, bar = self.window_box()
+        return box[2] - self.origin[0] - offset, box[1] - self.origin[1] + bar // 2
+
     def test_minimise_and_close(self):
-        self.start("weston")
-        box, bar = self.window_box()
-        left, top, right, _ = box
-        origin = self.origin
-        # The bar's buttons: close at the end, minimise before it.
-        minimise = (right - origin[0] - 47, top - origin[1] + bar // 2)
-        close = (right - origin[0] - 17, top - origin[1] + bar // 2)
-        self.pointer(*minimise, "click", "1")
-        self.assertTrue(wait_until(lambda: re.search(r"-> xdg_toplevel" + ID + r"\.set_minimized\(", read(self.z.log)),
-                                   TIMEOUT), "no minimise request")
-        self.pointer(*self.park)
-        self.assertTrue(wait_until(lambda: self.grab() == self.background, TIMEOUT), "the window is still shown")
-        self.alive()
-        self.doCleanups()
-        self.start("weston")
-        box, bar = self.window_box()
-        left, top, right, _ = box
-        close = (right - origin[0] - 17, top - origin[1] + bar // 2)
-        self.pointer(*close, "click", "1")
-        self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
+        for kind in ("weston", "mutter"):
+            with self.subTest(compositor=kind):
+                # The bar's buttons: close at the end, minimise before it.
+                self.start(kind)
+                self.pointer(*self.bar_button(47), "click", "1")
+                minimised = r"-> xdg_toplevel" + ID + r"\.set_minimized\("
+                self.assertTrue(wait_until(lambda: re.search(minimised, read(self.z.log)), TIMEOUT),
+                                "no minimise request")
+                self.pointer(*self.park)
+                self.assertTrue(wait_until(lambda: box_of_change(self.background, self.grab(), screen_size()[0],
+                                                                 self.area) is None, TIMEOUT),
+                                "the window is still shown")
+                self.alive()
+                self.doCleanups()
+                self.start(kind)
+                self.pointer(*self.bar_button(17), "click", "1")
+                self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
+                self.doCleanups()
 
     def test_dialogs(self):
         for kind in ("weston", "mutter"):
@@ -622,13 +628,15 @@ class OwnTitleBarTest(unittest.TestCase):
                 self.keyboard_on(main)
                 run("xdotool", "key", "Return")
                 self.window("ERROR", known)
-                self.check_blocked(box, bar, main_only)
+                self.check_blocked(box, bar, main_only, known)
                 self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
                 self.doCleanups()
 
-    def check_blocked(self, box, bar, main_only):
+    def check_blocked(self, box, bar, main_only, known):
         """Clicks one of MAIN's buttons that the dialog leaves uncovered: no
-        window opens, Zelvane keeps running, the dialog stays open."""
+        window opens, Zelvane keeps running, the dialog stays open. Zelvane's
+        answer to the compositor's maximise key, sent after the click, shows
+        that the click has been handled."""
         left, top, _, _ = box
         screen = self.grab()
         width = screen_size()[0]
@@ -639,13 +647,19 @@ class OwnTitleBarTest(unittest.TestCase):
                 break
         else:
             self.fail("the dialog covers all of MAIN's buttons")
-        known = len(self.log().windows)
+        windows = len(self.log().windows)
         clicks = len(re.findall(r"wl_pointer" + ID + r"\.button\(", read(self.z.log)))
         self.pointer(x - self.origin[0] + 28, y - self.origin[1] + 12, "click", "1")
         self.assertTrue(wait_until(lambda: len(re.findall(r"wl_pointer" + ID + r"\.button\(", read(self.z.log)))
                                    >= clicks + 2 or self.z.proc.poll() is not None, TIMEOUT), "the click did not come")
-        self.alive()
-        self.assertEqual(len(self.log().windows), known)
+        self.pointer(*self.park)
+        # The keyboard stays on the dialog (mutter 48 with Qt 6.8) or goes to
+        # MAIN (weston; mutter 43), whose keys Qt then drops.
+        log = self.log()
+        holder = next((w for w in (log.windows[-1], log.last("Zelvane")) if log.keyboard_on(w)), None)
+        self.assertIsNotNone(holder, "neither window holds the keyboard")
+        self.survives_states(holder["title"], known if holder["title"] == "ERROR" else 0)
+        self.assertEqual(len(self.log().windows), windows)
         self.assertFalse(self.log().windows[-1]["destroyed"])
 
 
