@@ -150,8 +150,7 @@ std::string waylandToken(QWidget *window)
     bool synced = false;
     wl_callback *sync = wl_display_sync(session.wrapper);
     wl_callback_add_listener(sync, &syncListener, &synced);
-    const bool listed = dispatchUntil(
-        session.display, session.queue, [&] { return synced; }, deadline);
+    const bool listed = dispatchUntil(session.display, session.queue, [&] { return synced; }, deadline);
     wl_callback_destroy(sync);
     // A compositor without the protocol (weston 10) simply has no token to give.
     if (!listed || session.activationName == 0)
@@ -176,8 +175,7 @@ std::string waylandToken(QWidget *window)
     xdg_activation_token_v1_set_app_id(request, TAVIK_APP_ID);
     xdg_activation_token_v1_set_surface(request, surface);
     xdg_activation_token_v1_commit(request);
-    dispatchUntil(
-        session.display, session.queue, [&] { return !token.empty(); }, deadline);
+    dispatchUntil(session.display, session.queue, [&] { return !token.empty(); }, deadline);
     xdg_activation_token_v1_destroy(request);
     wl_display_flush(session.display);
     return token;

@@ -25,6 +25,10 @@ from x11_support import run, wait_until, visible_windows, xprop  # noqa: E402
 # Generous: compositors start slowly on a loaded machine.
 START_TIMEOUT = 120.0
 TIMEOUT = 30.0
+# An object in a WAYLAND_DEBUG log, as libwayland writes it: "wl_seat@7" up
+# to 1.22, "wl_seat#7" from 1.23 on (which also puts the event queue's name
+# before each line).
+ID = r"[@#]\d+"
 
 
 def read(path):
@@ -150,7 +154,7 @@ class WaylandRun:
                                          stdout=subprocess.DEVNULL, stderr=log)
         test.addCleanup(self.stop)
         # Mapped and holding the keyboard focus.
-        if not wait_until(lambda: re.search(r"wl_keyboard@\d+\.enter\(", read(self.log)), START_TIMEOUT):
+        if not wait_until(lambda: re.search(r"wl_keyboard" + ID + r"\.enter\(", read(self.log)), START_TIMEOUT):
             raise AssertionError("Zelvane's window did not get the keyboard focus:\n" + read(self.log)[-3000:])
         compositor.focus()
 
@@ -251,7 +255,7 @@ class WestonTest(unittest.TestCase):
 
     def test_start_without_a_token(self):
         z = WaylandRun(self, self.weston, os.path.join(test_x11.ARGS.fake_bin, "TAVIK.EXE"))
-        self.assertIn('xdg_toplevel@', read(z.log))
+        self.assertRegex(read(z.log), r"xdg_toplevel" + ID)
         self.assertIn('set_app_id("org.zelvane.zelvane")', read(z.log))
         run("xdotool", "type", "--delay", "20", "a.txt")
         run("xdotool", "key", "Return")
@@ -302,16 +306,16 @@ class MutterTest(unittest.TestCase):
         last saw), and object ids are reused once freed, so each request is
         read from its creation on."""
         found = None
-        creation = r"-> xdg_activation_v1@\d+\.get_activation_token\(new id xdg_activation_token_v1@(\d+)\)"
+        creation = r"-> xdg_activation_v1" + ID + r"\.get_activation_token\(new id xdg_activation_token_v1[@#](\d+)\)"
         for created in re.finditer(creation, log):
             rest = log[created.end():]
-            token = re.escape(f"xdg_activation_token_v1@{created.group(1)}.")
+            token = r"xdg_activation_token_v1[@#]" + created.group(1) + r"\."
             app_id = re.search(token + r'set_app_id\("([^"]*)"\)', rest)
             if not app_id or app_id.group(1) != "org.zelvane.tavik":
                 continue
             if found:
                 raise AssertionError("more than one token asked for the encoder")
-            serial = re.search(token + r"set_serial\((\d+), wl_seat@\d+\)", rest)
+            serial = re.search(token + r"set_serial\((\d+), wl_seat" + ID + r"\)", rest)
             done = re.search(token + r'done\("([^"]+)"\)', rest)
             found = (int(serial.group(1)) if serial else None, done.group(1) if done else None)
         return found
@@ -323,7 +327,7 @@ class MutterTest(unittest.TestCase):
                         "no token came for the encoder")
         # The Enter key's press and release, as the toolkit dispatched them:
         # the release may be logged after the token came.
-        enter = r"wl_keyboard@\d+\.key\((\d+), \d+, 28, ([01])\)"
+        enter = r"wl_keyboard" + ID + r"\.key\((\d+), \d+, 28, ([01])\)"
         self.assertTrue(wait_until(lambda: {"0", "1"} <= {state for _, state in re.findall(enter, read(z.log))},
                                    TIMEOUT), "the Enter key's press and release are not in the log")
         log = read(z.log)
@@ -335,14 +339,14 @@ class MutterTest(unittest.TestCase):
         self.assertIsNotNone(serial, "no serial")
         key_serials = [int(s) for s, _ in re.findall(enter, log)]
         self.assertIn(serial, key_serials, "the serial is not the Enter key's")
-        activated = wait_until(lambda: re.search(r'xdg_activation_v1@\d+\.activate\("([^"]+)"',
+        activated = wait_until(lambda: re.search(r"xdg_activation_v1" + ID + r'\.activate\("([^"]+)"',
                                                  read(z.encoder_log)), TIMEOUT)
         self.assertTrue(activated, "the encoder did not activate")
         self.assertEqual(activated.group(1), token)
         elog = read(z.encoder_log)
         self.assertIn('set_app_id("org.zelvane.tavik")', elog)
         # The encoder's window gets the keyboard.
-        self.assertTrue(wait_until(lambda: re.search(r"wl_keyboard@\d+\.enter\(", read(z.encoder_log)), TIMEOUT),
+        self.assertTrue(wait_until(lambda: re.search(r"wl_keyboard" + ID + r"\.enter\(", read(z.encoder_log)), TIMEOUT),
                         "the encoder's window did not get the keyboard focus")
         settled_screenshot("mutter-encoder-activated")
 
