@@ -41,7 +41,11 @@ ensure_packages() {
     fi
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q || return
+    # Once per run: a caller that installed already has the lists fresh.
+    if [[ -z ${ZELVANE_APT_UPDATED:-} ]]; then
+        apt-get update -q || return
+        export ZELVANE_APT_UPDATED=1
+    fi
     apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
 }
 
