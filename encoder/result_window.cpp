@@ -127,6 +127,11 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
 ResultWindow::~ResultWindow()
 {
     progress_.cancel = true;
+    // The event loop can also end while the work runs: Qt 6.11 ends it when
+    // the X connection breaks, where older Qt ended the process. The read may
+    // never return, so the program ends here as closing the window ends it.
+    if (!done_ && worker_.joinable() && !finished_)
+        endWhileWorking_();
 }
 
 void ResultWindow::start()

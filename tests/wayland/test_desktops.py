@@ -274,6 +274,10 @@ class MutterTest(unittest.TestCase):
     one Zelvane asked for at the key press."""
 
     def setUp(self):
+        # mutter 50 (Debian testing) runs only headless or in its own
+        # development viewer, with no window on the X server to type into.
+        if "--nested" not in run("mutter", "--help", check=False):
+            self.skipTest("this mutter has no --nested mode")
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder, True)
         self.mutter = Compositor("mutter", folder)
