@@ -9,7 +9,7 @@
 //   encoder_check PATH-OF-TAVIK.EXE
 
 #include "check.h"
-#include "encode_file_windows.h"
+#include "encode_file.h"
 #include "tavik_resources.h"
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "encode_file.h"
+#include "../posix/encode_file.h"
 #include "utf16.h"
 
 #include <string>

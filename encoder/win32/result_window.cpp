@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
-#include "result_window_win32.h"
+#include "result_window.h"
 
 #include "report.h"
 #include "tavik_resources.h"

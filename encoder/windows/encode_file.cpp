@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
-#include "encode_file_windows.h"
+#include "encode_file.h"
 
 #include "launch.h"
 

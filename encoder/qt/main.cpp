@@ -5,12 +5,12 @@
 // FILE.morse. With a display it shows the result in a window of its own;
 // without one it prints the report.
 
-#include "display_start.h"
+#include "display_choice.h"
 #include "encode_file.h"
 #include "process_basics.h"
 #include "report.h"
 #include "result_window.h"
-#include "startup_id.h"
+#include "startup_notification.h"
 
 #include <QApplication>
 

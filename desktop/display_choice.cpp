@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
-#include "display_start.h"
+#include "display_choice.h"
 
 #include <QList>
 #include <QString>

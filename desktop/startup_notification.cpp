@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
-#include "startup_id.h"
+#include "startup_notification.h"
 
 #include <QGuiApplication>
 #include <QWidget>

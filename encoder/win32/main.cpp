@@ -5,8 +5,8 @@
 // beside it as FILE.morse, and shows the result in a window of its own. The
 // file's name is the rest of the command line as typed.
 
-#include "encode_file_windows.h"
-#include "result_window_win32.h"
+#include "encode_file.h"
+#include "result_window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
