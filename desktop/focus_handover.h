@@ -4,18 +4,23 @@
 
 #include "launch.h"
 
-#include <vector>
+#include <functional>
+#include <optional>
+#include <span>
 
 class QWidget;
 
 namespace zelvane {
 
-// The desktop's permission for the first window of the program about to be
-// started to take the focus, asked for `window` on the strength of the user's
-// input event being handled now: an xdg-activation token in
-// XDG_ACTIVATION_TOKEN on Wayland, a startup-notification id carrying that
-// event's time in DESKTOP_STARTUP_ID on X11 (announced on the root window).
-// Empty when none can be had; never waits longer than a short deadline.
-std::vector<EnvironmentEntry> focusHandOver(QWidget *window);
+// Starts the encoder by calling `start` with what to set in its environment
+// so that the desktop lets its first window take the focus, asked for
+// `window` on the strength of the user's input event being handled now: an
+// xdg-activation token in XDG_ACTIVATION_TOKEN on Wayland, a
+// startup-notification id carrying that event's time in DESKTOP_STARTUP_ID
+// on X11 (announced on the root window, and ended again when the start
+// fails). Nothing when none can be had; never waits longer than a short
+// deadline. Returns what `start` returns.
+using EncoderStart = std::function<std::optional<LaunchFailure>(std::span<const EnvironmentEntry> focus)>;
+std::optional<LaunchFailure> startWithFocusHandOver(QWidget *window, const EncoderStart &start);
 
 } // namespace zelvane

@@ -2,35 +2,171 @@
 // SPDX-License-Identifier: MIT
 #include "startup_notification.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
-#ifdef TAVIK_XCB
+#ifdef ZELVANE_X11
+#include "zelvane/product.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <qpa/qplatformnativeinterface.h>
+
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #endif
 
-namespace tavik {
+namespace zelvane {
+
+#ifdef ZELVANE_X11
+namespace {
+
+// The toolkit's connection to the X server; none on other window systems.
+xcb_connection_t *x11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+QScreen *screenOf(QWidget *window)
+{
+    return window ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+xcb_window_t rootWindow(QScreen *screen)
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    if (!native || !screen)
+        return XCB_WINDOW_NONE;
+    return static_cast<xcb_window_t>(reinterpret_cast<quintptr>(native->nativeResourceForScreen("rootwindow", screen)));
+}
+
+// Appends `value` in double quotes, with backslashes before quotes and
+// backslashes, as the startup-notification messages write values.
+void appendQuoted(std::string &message, std::string_view key, std::string_view value)
+{
+    message.append(" ").append(key).append("=\"");
+    for (const char c : value) {
+        if (c == '"' || c == '\\')
+            message.push_back('\\');
+        message.push_back(c);
+    }
+    message.push_back('"');
+}
+
+xcb_atom_t internAtom(xcb_connection_t *connection, std::string_view name)
+{
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()),
+                                                            name.data());
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// Sends `message` with its closing NUL to the root window, 20 bytes an event:
+// the first of type _NET_STARTUP_INFO_BEGIN, the rest _NET_STARTUP_INFO.
+void sendStartupMessage(xcb_connection_t *connection, xcb_window_t root, const std::string &message)
+{
+    static const xcb_atom_t begin = internAtom(connection, "_NET_STARTUP_INFO_BEGIN");
+    static const xcb_atom_t more = internAtom(connection, "_NET_STARTUP_INFO");
+    // The messages need a window of ours to come from; one is enough.
+    static const xcb_window_t sender = [&] {
+        const xcb_window_t window = xcb_generate_id(connection);
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, -100, -100, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                          &overrideRedirect);
+        return window;
+    }();
+    if (begin == XCB_ATOM_NONE || more == XCB_ATOM_NONE)
+        return;
+    const std::size_t total = message.size() + 1;
+    for (std::size_t offset = 0; offset < total; offset += 20) {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = sender;
+        event.type = offset == 0 ? begin : more;
+        std::memcpy(event.data.data8, message.c_str() + offset, std::min<std::size_t>(20, total - offset));
+        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char *>(&event));
+    }
+    xcb_flush(connection);
+}
+
+} // namespace
+#endif
+
+std::string announceStartup([[maybe_unused]] QWidget *window, [[maybe_unused]] std::string_view program)
+{
+#ifdef ZELVANE_X11
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    xcb_connection_t *connection = x11Connection();
+    QScreen *screen = screenOf(window);
+    if (!native || !connection || !screen)
+        return {};
+    // The X server time of the user's last key press or click: the one being
+    // handled now.
+    auto time = static_cast<uint32_t>(
+        reinterpret_cast<quintptr>(native->nativeResourceForScreen("appusertime", screen)));
+    if (time == 0)
+        time = static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForScreen("apptime", screen)));
+    const xcb_window_t root = rootWindow(screen);
+    if (root == XCB_WINDOW_NONE)
+        return {};
+    int screenNumber = 0;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem;
+         xcb_screen_next(&it), ++screenNumber) {
+        if (it.data->root == root)
+            break;
+    }
+
+    static std::atomic<unsigned> launches = 0;
+    const std::string id = std::string(product::name) + '-' + std::to_string(getpid()) + '-'
+        + std::to_string(++launches) + '-' + std::string(program) + "_TIME" + std::to_string(time);
+    std::string message = "new:";
+    appendQuoted(message, "ID", id);
+    appendQuoted(message, "NAME", program);
+    appendQuoted(message, "BIN", program);
+    appendQuoted(message, "ICON", product::appId);
+    appendQuoted(message, "WMCLASS", program);
+    message.append(" SCREEN=").append(std::to_string(screenNumber));
+    message.append(" TIMESTAMP=").append(std::to_string(time));
+    sendStartupMessage(connection, root, message);
+    return id;
+#else
+    return {};
+#endif
+}
+
+void endStartup([[maybe_unused]] QWidget *window, [[maybe_unused]] const std::string &id)
+{
+#ifdef ZELVANE_X11
+    xcb_connection_t *connection = x11Connection();
+    const xcb_window_t root = rootWindow(screenOf(window));
+    if (id.empty() || !connection || root == XCB_WINDOW_NONE)
+        return;
+    std::string message = "remove:";
+    appendQuoted(message, "ID", id);
+    sendStartupMessage(connection, root, message);
+#endif
+}
 
 void markStartupWindow([[maybe_unused]] QWidget *window, [[maybe_unused]] const QByteArray &startupId)
 {
-#ifdef TAVIK_XCB
-    if (startupId.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+#ifdef ZELVANE_X11
+    xcb_connection_t *connection = x11Connection();
+    if (startupId.isEmpty() || !connection)
         return;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return;
-    xcb_connection_t *connection = x11->connection();
-    const auto intern = [connection](const char *name, uint16_t length) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, length, name),
-                                                               nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
-    };
-    const xcb_atom_t property = intern("_NET_STARTUP_ID", 15);
-    const xcb_atom_t utf8 = intern("UTF8_STRING", 11);
+    const xcb_atom_t property = internAtom(connection, "_NET_STARTUP_ID");
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
     if (property == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
         return;
     const auto native = static_cast<xcb_window_t>(window->winId());
@@ -40,4 +176,4 @@ void markStartupWindow([[maybe_unused]] QWidget *window, [[maybe_unused]] const 
 #endif
 }
 
-} // namespace tavik
+} // namespace zelvane

@@ -1,35 +1,28 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
-#include "focus_handover.h"
+#include "xdg_activation.h"
 
 #include <QWidget>
 
-#ifdef ZELVANE_FOCUS_HANDOVER
+#ifdef ZELVANE_WAYLAND
 #include "xdg-activation-v1-client-protocol.h"
-#include "zelvane/product.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
-#include <xcb/xcb.h>
 
 #include <poll.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 #endif
 
 namespace zelvane {
 
-#ifdef ZELVANE_FOCUS_HANDOVER
+#ifdef ZELVANE_WAYLAND
 namespace {
 
 // How long a press may wait for the compositor's token: two round trips,
@@ -38,8 +31,6 @@ namespace {
 // for it rather than give up early; the deadline only stops a compositor
 // that does not answer at all from freezing the main window.
 constexpr int tokenDeadlineMs = 5000;
-
-// --- Wayland: xdg-activation-v1 ---
 
 // Our own objects, on an event queue of our own so that the toolkit's
 // dispatching never sees them.
@@ -127,8 +118,12 @@ bool dispatchUntil(wl_display *display, wl_event_queue *queue, Done done, const 
     return true;
 }
 
-std::string waylandToken(QWidget *window)
+} // namespace
+#endif
+
+std::string xdgActivationToken([[maybe_unused]] QWidget *window, [[maybe_unused]] const std::string &appId)
 {
+#ifdef ZELVANE_WAYLAND
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
     QWindow *handle = window ? window->windowHandle() : nullptr;
     if (!native || !handle)
@@ -172,127 +167,16 @@ std::string waylandToken(QWidget *window)
     xdg_activation_token_v1_add_listener(request, &tokenListener, &token);
     if (session.seat && serial != 0)
         xdg_activation_token_v1_set_serial(request, serial, session.seat);
-    xdg_activation_token_v1_set_app_id(request, TAVIK_APP_ID);
+    xdg_activation_token_v1_set_app_id(request, appId.c_str());
     xdg_activation_token_v1_set_surface(request, surface);
     xdg_activation_token_v1_commit(request);
     dispatchUntil(session.display, session.queue, [&] { return !token.empty(); }, deadline);
     xdg_activation_token_v1_destroy(request);
     wl_display_flush(session.display);
     return token;
-}
-
-// --- X11: startup notification ---
-
-// Appends `value` in double quotes, with backslashes before quotes and
-// backslashes, as the startup-notification messages write values.
-void appendQuoted(std::string &message, std::string_view key, std::string_view value)
-{
-    message.append(" ").append(key).append("=\"");
-    for (const char c : value) {
-        if (c == '"' || c == '\\')
-            message.push_back('\\');
-        message.push_back(c);
-    }
-    message.push_back('"');
-}
-
-xcb_atom_t internAtom(xcb_connection_t *connection, std::string_view name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()),
-                                                            name.data());
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
-// Sends `message` with its closing NUL to the root window, 20 bytes an event:
-// the first of type _NET_STARTUP_INFO_BEGIN, the rest _NET_STARTUP_INFO.
-void sendStartupMessage(xcb_connection_t *connection, xcb_window_t root, const std::string &message)
-{
-    static const xcb_atom_t begin = internAtom(connection, "_NET_STARTUP_INFO_BEGIN");
-    static const xcb_atom_t more = internAtom(connection, "_NET_STARTUP_INFO");
-    // The messages need a window of ours to come from; one is enough.
-    static const xcb_window_t sender = [&] {
-        const xcb_window_t window = xcb_generate_id(connection);
-        const uint32_t overrideRedirect = 1;
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, -100, -100, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
-                          &overrideRedirect);
-        return window;
-    }();
-    if (begin == XCB_ATOM_NONE || more == XCB_ATOM_NONE)
-        return;
-    const std::size_t total = message.size() + 1;
-    for (std::size_t offset = 0; offset < total; offset += 20) {
-        xcb_client_message_event_t event = {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 8;
-        event.window = sender;
-        event.type = offset == 0 ? begin : more;
-        std::memcpy(event.data.data8, message.c_str() + offset, std::min<std::size_t>(20, total - offset));
-        xcb_send_event(connection, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char *>(&event));
-    }
-    xcb_flush(connection);
-}
-
-std::string x11StartupId(QWidget *window)
-{
-    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    QScreen *screen = window ? window->screen() : QGuiApplication::primaryScreen();
-    if (!native || !x11 || !screen)
-        return {};
-    xcb_connection_t *connection = x11->connection();
-    // The X server time of the user's last key press or click: the one being
-    // handled now.
-    auto time = static_cast<uint32_t>(
-        reinterpret_cast<quintptr>(native->nativeResourceForScreen("appusertime", screen)));
-    if (time == 0)
-        time = static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForScreen("apptime", screen)));
-    const auto root = static_cast<xcb_window_t>(
-        reinterpret_cast<quintptr>(native->nativeResourceForScreen("rootwindow", screen)));
-    if (!connection || root == XCB_WINDOW_NONE)
-        return {};
-    int screenNumber = 0;
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem;
-         xcb_screen_next(&it), ++screenNumber) {
-        if (it.data->root == root)
-            break;
-    }
-
-    static std::atomic<unsigned> launches = 0;
-    const std::string id = std::string(product::name) + '-' + std::to_string(getpid()) + '-'
-        + std::to_string(++launches) + '-' + std::string(encoderProgram) + "_TIME" + std::to_string(time);
-    std::string message = "new:";
-    appendQuoted(message, "ID", id);
-    appendQuoted(message, "NAME", encoderProgram);
-    appendQuoted(message, "BIN", encoderProgram);
-    appendQuoted(message, "ICON", product::appId);
-    appendQuoted(message, "WMCLASS", encoderProgram);
-    message.append(" SCREEN=").append(std::to_string(screenNumber));
-    message.append(" TIMESTAMP=").append(std::to_string(time));
-    sendStartupMessage(connection, root, message);
-    return id;
-}
-
-} // namespace
+#else
+    return {};
 #endif
-
-std::vector<EnvironmentEntry> focusHandOver([[maybe_unused]] QWidget *window)
-{
-    std::vector<EnvironmentEntry> entries;
-#ifdef ZELVANE_FOCUS_HANDOVER
-    const QString platform = QGuiApplication::platformName();
-    if (platform.startsWith(QLatin1String("wayland"))) {
-        if (std::string token = waylandToken(window); !token.empty())
-            entries.push_back({"XDG_ACTIVATION_TOKEN", std::move(token)});
-    } else if (platform == QLatin1String("xcb")) {
-        if (std::string id = x11StartupId(window); !id.empty())
-            entries.push_back({"DESKTOP_STARTUP_ID", std::move(id)});
-    }
-#endif
-    return entries;
 }
 
 } // namespace zelvane

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "encode_file.h"
+#include "file_result.h"
 
 #include <string>
 

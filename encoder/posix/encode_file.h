@@ -2,34 +2,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "morse.h"
+#include "file_result.h"
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace tavik {
-
-// Shared with a window that shows progress and may cancel.
-struct Progress
-{
-    std::atomic<std::uint64_t> bytesRead{0};
-    std::atomic<std::uint64_t> bytesTotal{0}; // 0 when the size is not known
-    std::atomic<bool> cancel{false};
-};
-
-struct FileResult
-{
-    bool ok = false;
-    std::string inputPath;
-    std::string outputPath;
-    std::string error; // why it failed, naming the file
-    EncodingStats stats;
-    std::uint64_t bytesRead = 0;
-    std::uint64_t bytesWritten = 0;
-    std::string preview; // the start of the Morse text
-};
 
 // The file name from the command line: the arguments joined with single blanks,
 // since the front end splits the typed name at blanks.

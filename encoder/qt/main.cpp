@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVIK_APP_ID));
 
     tavik::ResultWindow window(fileName);
-    tavik::markStartupWindow(&window, startupId);
+    zelvane::markStartupWindow(&window, startupId);
     window.start();
     QApplication::exec();
     return window.succeeded() ? 0 : 1;

@@ -61,10 +61,6 @@ ResultWindow::~ResultWindow()
         WaitForSingleObject(worker_, INFINITE);
         CloseHandle(worker_);
     }
-    if (bold_)
-        DeleteObject(bold_);
-    if (fixed_)
-        DeleteObject(fixed_);
 }
 
 bool ResultWindow::exec()
@@ -253,19 +249,15 @@ void ResultWindow::makeFonts()
 {
     LOGFONTW font = {};
     GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(window_, WM_GETFONT, 0, 0)), sizeof font, &font);
-    if (bold_)
-        DeleteObject(bold_);
-    if (fixed_)
-        DeleteObject(fixed_);
     LOGFONTW bold = font;
     bold.lfWeight = FW_BOLD;
-    bold_ = CreateFontIndirectW(&bold);
+    bold_.reset(CreateFontIndirectW(&bold));
     LOGFONTW fixed = font;
     fixed.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
     lstrcpynW(fixed.lfFaceName, L"Consolas", LF_FACESIZE);
-    fixed_ = CreateFontIndirectW(&fixed);
-    SendDlgItemMessageW(window_, IDC_HEADING, WM_SETFONT, reinterpret_cast<WPARAM>(bold_), TRUE);
-    SendDlgItemMessageW(window_, IDC_MORSE, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_), TRUE);
+    fixed_.reset(CreateFontIndirectW(&fixed));
+    SendDlgItemMessageW(window_, IDC_HEADING, WM_SETFONT, reinterpret_cast<WPARAM>(bold_.get()), TRUE);
+    SendDlgItemMessageW(window_, IDC_MORSE, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_.get()), TRUE);
 }
 
 // Positions in dialog units, which follow the dialog's font and DPI.

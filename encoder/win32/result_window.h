@@ -9,6 +9,8 @@
 #endif
 #include <windows.h>
 
+#include "handles.h"
+
 #include <string>
 
 namespace tavik {
@@ -47,8 +49,8 @@ private:
     HANDLE worker_ = nullptr;
     bool done_ = false;
     HWND window_ = nullptr;
-    HFONT bold_ = nullptr;
-    HFONT fixed_ = nullptr;
+    zelvane::win32::UniqueFont bold_;
+    zelvane::win32::UniqueFont fixed_;
     int summaryLines_ = 1;
 };
 

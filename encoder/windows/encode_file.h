@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "../posix/encode_file.h"
+#include "file_result.h"
 #include "utf16.h"
 
 #include <string>

@@ -96,8 +96,11 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
 
 void MAIN::Command1_Click()
 {
-    const auto focus = zelvane::focusHandOver(this);
-    if (const auto failure = zelvane::startEncoder(launcher_, FileName->text().toStdString(), focus))
+    const std::string typedText = FileName->text().toStdString();
+    const auto failure = zelvane::startWithFocusHandOver(this, [&](std::span<const zelvane::EnvironmentEntry> focus) {
+        return zelvane::startEncoder(launcher_, typedText, focus);
+    });
+    if (failure)
         zelvane::showErrorReport(this, QString::fromStdString(zelvane::errorReportText(*failure)));
 }
 

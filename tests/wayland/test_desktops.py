@@ -446,6 +446,38 @@ class StartupNotificationTest(unittest.TestCase):
         # The encoder's window class matches its desktop entry's StartupWMClass.
         self.assertIn('"TAVIK.EXE"', xprop(encoder, "WM_CLASS"))
 
+    def mark(self):
+        """The messages the monitor had been sent before now: up to the mark
+        it prints when the root window's _ZELVANE_TEST_MARK is set."""
+        marks = read(self.messages).count("\nmark\n")
+        run("xprop", "-root", "-f", "_ZELVANE_TEST_MARK", "8s", "-set", "_ZELVANE_TEST_MARK", "1")
+        self.assertTrue(wait_until(lambda: read(self.messages).count("\nmark\n") > marks, TIMEOUT))
+        return read(self.messages).rsplit("\nmark\n", 1)[0]
+
+    def test_a_failed_start_ends_its_sequence(self):
+        # No encoder on PATH: each press announces a launch, then fails. The
+        # launch is ended before the error box comes up, not by the window
+        # manager's timeout, which shows the busy pointer until then.
+        z = test_x11.ZelvaneSession(path_first=False, cwd=self.folder)
+        self.addCleanup(z.close)
+        z.type("a.txt")
+        ids = []
+        for _ in range(2):
+            z.key("Return")
+            boxes = wait_until(lambda: visible_windows("ERROR"), TIMEOUT)
+            self.assertEqual(len(boxes), 1, "no error box")
+            sent = self.mark()
+            new = [i for i in re.findall(r'^new: ID="([^"]+)"', sent, re.M) if i not in ids]
+            self.assertEqual(len(new), 1, sent)
+            ids.append(new[0])
+            removed = re.findall(r'^remove: ID="?([^"\s]+)"?', sent, re.M)
+            self.assertIn(ids[-1], removed, sent)
+            self.assertTrue(wait_until(lambda: z.focused() == boxes[0], TIMEOUT), "the box has no focus")
+            z.key("Return")
+            self.assertTrue(wait_until(lambda: not visible_windows("ERROR"), TIMEOUT))
+            self.assertTrue(wait_until(lambda: z.focused() == z.window, TIMEOUT), "the focus did not come back")
+        self.assertNotEqual(ids[0], ids[1])
+
 
 if __name__ == "__main__":
     for i, argument in enumerate(sys.argv):

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 //
 // Prints each startup-notification message sent to the root window, one a
-// line, as it is completed; prints "ready" once it listens.
+// line, as it is completed; prints "ready" once it listens, and "mark" each
+// time the root window's _ZELVANE_TEST_MARK property is set: a test sets it
+// to learn which messages the X server had delivered before that moment.
 
 #include <xcb/xcb.h>
 
@@ -33,6 +35,7 @@ int main()
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_atom_t begin = atom(connection, "_NET_STARTUP_INFO_BEGIN");
     const xcb_atom_t more = atom(connection, "_NET_STARTUP_INFO");
+    const xcb_atom_t mark = atom(connection, "_ZELVANE_TEST_MARK");
     // Others may have selected events on the root already: add ours.
     xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
         connection, xcb_get_window_attributes(connection, root), nullptr);
@@ -60,6 +63,10 @@ int main()
                     pending.erase(message->window);
                 }
             }
+        } else if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                   && reinterpret_cast<const xcb_property_notify_event_t *>(event)->atom == mark) {
+            std::printf("mark\n");
+            std::fflush(stdout);
         }
         std::free(event);
     }
