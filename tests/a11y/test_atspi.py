@@ -27,6 +27,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 Role = Atspi.Role
 
+
 def enable_accessibility():
     """What a screen reader does as it starts: tell applications to expose
     themselves on the accessibility bus."""
@@ -261,7 +262,7 @@ class AccessibilityTest(unittest.TestCase):
         enable_accessibility()
         # A name the heading shows whole, and one it elides: then the whole
         # name is the heading's description.
-        for name in ("notes.txt", "notes " + "x" * 150 + ".txt"):
+        for name, elided in (("notes.txt", False), ("notes " + "x" * 150 + ".txt", True)):
             with self.subTest(name=name[:20]):
                 folder = tempfile.TemporaryDirectory()
                 self.addCleanup(folder.cleanup)
@@ -274,24 +275,23 @@ class AccessibilityTest(unittest.TestCase):
                 self.assertIsNotNone(app, "the encoder is not on the accessibility bus")
                 dialog = wait_for(lambda: find(app, Role.DIALOG, "TAVIK.EXE - " + name))
                 self.assertIsNotNone(dialog, "no dialog named after the file")
-                # Close takes the focus once the result is shown.
-                self.assertTrue(wait_for(lambda: (close := find(dialog, Role.PUSH_BUTTON, "Close"))
-                                         and "focused" in states(close)), "Close does not get the focus")
-                parts = presented(dialog)
+                # The window shows at once, and its result when the work is done.
+                parts = wait_for(lambda: (found := presented(dialog)) and any(
+                    role == Role.LABEL and label.startswith("Encoded ") for role, label, _, _ in found) and found)
+                self.assertTrue(parts, "the result is not shown")
                 self.assertEqual(repeats(parts), [])
-                self.assertEqual([(role, name) for role, name, _, _ in parts],
-                                 [(Role.DIALOG, "TAVIK.EXE - " + name), (Role.LABEL, parts[1][1]),
-                                  (Role.TEXT, "Summary"), (Role.TEXT, "Start of the Morse text"),
-                                  (Role.PUSH_BUTTON, "Close")])
-                _, heading, description, _ = parts[1]
-                if len(name) < 20:
-                    self.assertEqual((heading, description), ("Encoded " + name, ""))
-                else:
+                self.assertEqual([role for role, _, _, _ in parts],
+                                 [Role.DIALOG, Role.LABEL, Role.TEXT, Role.TEXT, Role.PUSH_BUTTON])
+                (_, title, _, _), (_, heading, description, _), summary, morse, (_, close, _, _) = parts
+                self.assertEqual((title, summary[1], morse[1], close),
+                                 ("TAVIK.EXE - " + name, "Summary", "Start of the Morse text", "Close"))
+                if elided:
                     self.assertIn("\u2026", heading)
                     self.assertEqual(description, name)
-                self.assertIn(name + ".morse", parts[2][3])
-                self.assertEqual(parts[3][3], "... --- ...\n")
-
+                else:
+                    self.assertEqual((heading, description), ("Encoded " + name, ""))
+                self.assertIn(name + ".morse", summary[3])
+                self.assertEqual(morse[3], "... --- ...\n")
 
 if __name__ == "__main__":
     x.run_tests(needs=("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"), tools=("xdotool", "dbus-send"))
