@@ -39,9 +39,9 @@ input_bytes=$(stat -c %s "$work/big.txt")
 
 # Best of three wall times; peak RSS from the same run.
 measure() { # name command...
-    local name=$1 best="" rss="" i out
+    local name=$1 best="" rss="" t r
     shift
-    for i in 1 2 3; do
+    for _ in 1 2 3; do
         # No older output to free inside the timed run.
         rm -f "$work/big.txt.morse" "$work/big.bsd" "$work/big.tr" "$work/small.txt.morse"
         /usr/bin/time -o "$work/time" -f "%e %M" "$@" >/dev/null 2>&1

@@ -127,7 +127,7 @@ void TestAboutWindow::content()
         QCOMPARE(ok->text(), QStringLiteral("&OK"));
         QCOMPARE(ok->geometry(), QRect(216, 8, 49, 25));
         QVERIFY(ok->isDefault());
-        QTRY_COMPARE(QApplication::focusWidget(), ok);
+        ZELVANE_TRY_COMPARE(QApplication::focusWidget(), ok);
     });
 }
 
@@ -178,7 +178,7 @@ void TestAboutWindow::closes()
             QVERIFY(window->close());
             break;
         }
-        QTRY_VERIFY(!about->isVisible());
+        ZELVANE_TRY_VERIFY(!about->isVisible());
         closed = true;
     });
     QVERIFY(closed);

@@ -434,7 +434,7 @@ void TestEncoderProgram::hostile()
         QVERIFY(writer >= 0);
         const QByteArray text = QByteArray("sos ").repeated(1000);
         QCOMPARE(::write(writer, text.constData(), std::size_t(text.size())), ssize_t(text.size()));
-        QTRY_VERIFY_WITH_TIMEOUT(hasHiddenFile(root), 30000);
+        ZELVANE_TRY_VERIFY_WITH_TIMEOUT(hasHiddenFile(root), 30000);
         const auto pid = process.processId();
 
         if (hostile == Hostile::ClosedStandard) {

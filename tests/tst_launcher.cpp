@@ -289,13 +289,13 @@ void TestLauncher::leavesNoZombies()
     for (int i = 0; i < launches; ++i)
         QCOMPARE(startEncoder(*launcher_, "x"), std::nullopt);
 
-    QTRY_VERIFY_WITH_TIMEOUT(
+    ZELVANE_TRY_VERIFY_WITH_TIMEOUT(
         QDir(dir_->path()).entryList(QDir::Files).filter(QRegularExpression(QStringLiteral("^\\d+$"))).size()
             >= launches,
         60000);
     // Every encoder has written its record and is ending: once ended, none may
     // stay listed as our child.
-    QTRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
+    ZELVANE_TRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
 }
 
 void TestLauncher::failures_data()
@@ -387,7 +387,7 @@ void TestLauncher::failures()
     QCOMPARE(QString::fromStdString(errorReportText(*started)),
              QStringLiteral("Error: %1 Description: %2").arg(number).arg(description));
     // Once no child is left, whatever may have run has finished.
-    QTRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
+    ZELVANE_TRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
     QVERIFY(!QFileInfo::exists(marker));
     QVERIFY(!QFileInfo::exists(recordPath()));
 }
@@ -412,7 +412,7 @@ void TestLauncher::failureWhileAnEncoderRuns()
     QVERIFY(failure.has_value());
     QCOMPARE(failure->number, ENOENT);
     QVERIFY2(elapsed < 10000, "a failed start waited for an earlier encoder");
-    QTRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
+    ZELVANE_TRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestLauncher)

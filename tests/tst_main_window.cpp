@@ -199,8 +199,8 @@ void TestMainWindow::keys()
     // An access key holds its button down, and clicks it once released
     // (100 ms later): done when no button is down.
     const auto buttons = window_->findChildren<QPushButton *>();
-    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(buttons.begin(), buttons.end(), [](QPushButton *b) { return b->isDown(); }),
-                             30000);
+    ZELVANE_TRY_VERIFY_WITH_TIMEOUT(
+        std::none_of(buttons.begin(), buttons.end(), [](QPushButton *b) { return b->isDown(); }), 30000);
     if (QTest::currentTestFailed())
         return;
 
@@ -266,7 +266,7 @@ void TestMainWindow::errorBox()
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
         QVERIFY(box->button(QMessageBox::Ok)->icon().isNull());
         QCOMPARE(box->windowModality(), Qt::ApplicationModal);
-        QTRY_VERIFY(box->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+        ZELVANE_TRY_VERIFY(box->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
 
         // The main window takes no input meanwhile.

@@ -67,7 +67,7 @@ void TestResultWindow::showsTheResult()
     QCOMPARE(window.windowTitle(), QStringLiteral("TAVIK.EXE - notes.txt"));
     window.start();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Encoded notes.txt"));
+    ZELVANE_TRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Encoded notes.txt"));
     QVERIFY(window.succeeded());
     const QString summary = summaryText(&window);
     QVERIFY2(summary.contains(QFileInfo(input + QStringLiteral(".morse")).canonicalFilePath()), qPrintable(summary));
@@ -88,7 +88,7 @@ void TestResultWindow::showsAFailure()
     const QString input = dir.filePath(QStringLiteral("missing.txt"));
     tavik::ResultWindow window(input.toStdString());
     window.start();
-    QTRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Could not encode missing.txt"));
+    ZELVANE_TRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Could not encode missing.txt"));
     QVERIFY(!window.succeeded());
     QCOMPARE(summaryText(&window), QStringLiteral("cannot read \"%1\": No such file or directory").arg(input));
     QVERIFY(!part<QPlainTextEdit>(&window, "morse")->isVisible());
@@ -179,7 +179,7 @@ void TestResultWindow::hostile()
         return;
     }
 
-    QTRY_VERIFY(!heading->text().startsWith(QStringLiteral("Encoding")));
+    ZELVANE_TRY_VERIFY(!heading->text().startsWith(QStringLiteral("Encoding")));
     QVERIFY(!ended);
     const QString summary = summaryText(&window);
     switch (hostile) {

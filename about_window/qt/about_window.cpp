@@ -11,11 +11,47 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 
+#include <cmath>
+
 namespace {
+
+// The program's picture, painted 1:1 in device pixels at a whole-pixel place.
+// QLabel from Qt 6.9 on keeps a pixmap as an icon and paints it resampled
+// smoothly to the label's logical size, which blurs the hard edges at a
+// fractional ratio.
+class PictureLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    void setPicture(const QPixmap &picture)
+    {
+        picture_ = picture;
+        setPixmap(picture);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (picture_.isNull())
+            return;
+        const qreal ratio = devicePixelRatio();
+        const auto snapped = [ratio](qreal logical) { return std::round(logical * ratio) / ratio; };
+        const QSizeF size = picture_.deviceIndependentSize();
+        QPainter painter(this);
+        painter.drawPixmap(QPointF(snapped((width() - size.width()) / 2), snapped((height() - size.height()) / 2)),
+                           picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
 
 QLabel *makeLabel(const zelvane::form::Control &control, QWidget *parent)
 {
@@ -40,7 +76,7 @@ FrmAbout::FrmAbout(QWidget *parent)
     setWindowTitle(qt::text(form.title));
     setModal(true);
 
-    Picture1 = new QLabel(this);
+    Picture1 = new PictureLabel(this);
     qt::place(Picture1, qt::control(form, "Picture1"));
     Picture1->setAlignment(Qt::AlignCenter);
     Picture1->setAccessibleName(QString::fromUtf8(product::name) + QStringLiteral(" icon"));
@@ -62,7 +98,7 @@ FrmAbout::FrmAbout(QWidget *parent)
 void FrmAbout::showEvent(QShowEvent *event)
 {
     // Drawn at the screen's pixel ratio now that the screen is known.
-    Picture1->setPixmap(zelvane::programIconPixmap(devicePixelRatio()));
+    static_cast<PictureLabel *>(Picture1)->setPicture(zelvane::programIconPixmap(devicePixelRatio()));
     QDialog::showEvent(event);
 }
 

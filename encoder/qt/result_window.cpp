@@ -50,8 +50,8 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     setWindowTitle(shownName.isEmpty() ? QStringLiteral("TAVIK.EXE") : QStringLiteral("TAVIK.EXE - ") + shownName);
     setWindowIcon(zelvane::programWindowIcon());
 
-    // The heading elides a long name in the middle, with the whole of it in
-    // the tooltip, and never widens the window.
+    // The heading elides a long name in the middle and never widens the
+    // window; the tooltip holds the whole name when the heading does not.
     heading_ = new QLabel(this);
     heading_->setObjectName(QStringLiteral("heading"));
     heading_->setTextFormat(Qt::PlainText);
@@ -127,12 +127,16 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
 ResultWindow::~ResultWindow()
 {
     progress_.cancel = true;
+    // The event loop can also end while the work runs: Qt 6.11 ends it when
+    // the X connection breaks, where older Qt ended the process. The read may
+    // never return, so the program ends here as closing the window ends it.
+    if (!done_ && worker_.joinable() && !finished_)
+        endWhileWorking_();
 }
 
 void ResultWindow::start()
 {
     setHeading(QStringLiteral("Encoding %1 ..."));
-    heading_->setToolTip(QString::fromStdString(fileName_));
     show();
     raise();
     activateWindow();
@@ -165,7 +169,12 @@ void ResultWindow::setHeading(const QString &format)
     const QFontMetrics metrics(heading_->font());
     const QMargins margins = layout()->contentsMargins();
     const int room = width() - margins.left() - margins.right() - metrics.horizontalAdvance(format.arg(QString()));
-    heading_->setText(format.arg(metrics.elidedText(name, Qt::ElideMiddle, std::max(room, 0))));
+    const QString shown = metrics.elidedText(name, Qt::ElideMiddle, std::max(room, 0));
+    heading_->setText(format.arg(shown));
+    // Qt hands the tooltip to screen readers as the label's description: one
+    // that repeated the name shown would be read out twice.
+    const QString whole = QString::fromStdString(fileName_);
+    heading_->setToolTip(shown == whole ? QString() : whole);
 }
 
 void ResultWindow::fitSummary()

@@ -95,8 +95,8 @@ void showErrorReport(QWidget *parent, const QString &text)
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    // Read out with the alert itself, not only as one of its labels.
-    box.setAccessibleDescription(text);
+    // No accessible description: screen readers read an alert's labels, and
+    // read a description that repeats them a second time.
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     // A plain OK, without the style's check-mark picture on it.

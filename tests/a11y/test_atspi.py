@@ -3,12 +3,15 @@
 # SPDX-License-Identifier: MIT
 """Zelvane as a screen reader sees it, through AT-SPI (run under
 scripts/with-x, which starts a D-Bus session): roles, names, shortcuts and
-states of every control, focus events, and the program driven through the
-accessible actions alone."""
+states of every control, focus events, what each window gives to be read out
+(every text once), and the program driven through the accessible actions
+alone. Roles are compared by their constants: their names differ between
+at-spi2-core releases ("push button", later "button")."""
 
 import os
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -21,6 +24,9 @@ import gi  # noqa: E402
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+
+Role = Atspi.Role
+
 
 def enable_accessibility():
     """What a screen reader does as it starts: tell applications to expose
@@ -82,7 +88,7 @@ def children(node):
 def find(node, role, name=None):
     """The first node of this role (and name) under `node`, depth first."""
     try:
-        if node.get_role_name() == role and (name is None or node.get_name() == name):
+        if node.get_role() == role and (name is None or node.get_name() == name):
             return node
     except GLib.GError:
         return None
@@ -93,6 +99,48 @@ def find(node, role, name=None):
     return None
 
 
+def text_of(node):
+    """The text of a text field."""
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
+def presented(window):
+    """What a screen reader is given to read out for `window`: the role, name,
+    description and (of a text field) the text of the window and of each part
+    of it that shows and has any of them, depth first."""
+    found = []
+
+    def walk(node):
+        try:
+            if not node.get_state_set().contains(Atspi.StateType.SHOWING):
+                return
+            role, name, description = node.get_role(), node.get_name(), node.get_description()
+            text = text_of(node) if role == Role.TEXT else ""
+        except GLib.GError:
+            return
+        if name or description or text:
+            found.append((role, name, description, text))
+        for child in children(node):
+            walk(child)
+
+    walk(window)
+    return found
+
+
+def repeats(parts):
+    """The texts among `parts` (as `presented` gives them) that a screen
+    reader would read twice: a description that repeats its own name or a
+    label, and a name or a text field's text given by two parts."""
+    found = []
+    labels = [name for role, name, _, _ in parts if role == Role.LABEL]
+    for role, name, description, _ in parts:
+        if description and any(description in other for other in [name] + labels):
+            found.append(f"the description of {role.value_nick} {name!r}: {description!r}")
+    given = [text for _, name, _, content in parts for text in (name, content) if text]
+    found += [f"{text!r} is given {given.count(text)} times" for text in sorted(set(given)) if given.count(text) > 1]
+    return found
+
+
 def states(node):
     state_set = node.get_state_set()
     return {name for name in ("focused", "focusable", "is-default", "editable", "showing", "modal", "active")
@@ -100,15 +148,14 @@ def states(node):
 
 
 def actions(node):
-    action = node.get_action_iface()
-    return {action.get_action_name(i): action.get_key_binding(i) for i in range(action.get_n_actions())}
+    count = Atspi.Action.get_n_actions(node)
+    return {Atspi.Action.get_action_name(node, i): Atspi.Action.get_key_binding(node, i) for i in range(count)}
 
 
 def press(node):
-    action = node.get_action_iface()
-    for i in range(action.get_n_actions()):
-        if action.get_action_name(i) == "Press":
-            return action.do_action(i)
+    for i in range(Atspi.Action.get_n_actions(node)):
+        if Atspi.Action.get_action_name(node, i) == "Press":
+            return Atspi.Action.do_action(node, i)
     raise AssertionError(f"{node.get_name()!r} has no Press action")
 
 
@@ -119,20 +166,20 @@ class AccessibilityTest(unittest.TestCase):
         self.addCleanup(z.close)
         app = wait_for(lambda: application(z.proc.pid))
         self.assertIsNotNone(app, "Zelvane is not on the accessibility bus")
-        frame = wait_for(lambda: find(app, "frame", "Zelvane"))
+        frame = wait_for(lambda: find(app, Role.FRAME, "Zelvane"))
         self.assertIsNotNone(frame, "no frame named Zelvane")
         return z, app, frame
 
     def test_main_window_tree(self):
         _, _, frame = self.start()
-        text = find(frame, "text")
+        text = find(frame, Role.TEXT)
         self.assertEqual(text.get_name(), "Filename:")
         self.assertIn("editable", states(text))
         self.assertIn("focused", wait_for(lambda: "focused" in states(text) and states(text)))
-        group = find(frame, "panel", "Filename:")
+        group = find(frame, Role.PANEL, "Filename:")
         self.assertIsNotNone(group, "the frame's caption is not exposed")
         self.assertNotIn("focusable", states(group))
-        buttons = {b.get_name(): b for b in children(frame) if b.get_role_name() == "push button"}
+        buttons = {b.get_name(): b for b in children(frame) if b.get_role() == Role.PUSH_BUTTON}
         self.assertEqual(sorted(buttons), ["About", "Exit", "OK"])
         for name, key in (("OK", "Alt+O"), ("Exit", "Alt+X"), ("About", "Alt+A")):
             self.assertEqual(actions(buttons[name])["Press"], key)
@@ -146,63 +193,105 @@ class AccessibilityTest(unittest.TestCase):
 
         def on_focus(event):
             # The text box's own announcement at start may still be on its way.
-            if event.detail1 == 1 and event.source.get_role_name() != "text":
-                events.append((event.source.get_role_name(), event.source.get_name()))
+            if event.detail1 == 1 and event.source.get_role() != Role.TEXT:
+                events.append((event.source.get_role(), event.source.get_name()))
 
         listener = Atspi.EventListener.new(on_focus)
         listener.register("object:state-changed:focused")
         self.addCleanup(listener.deregister, "object:state-changed:focused")
         # The text box has the focus at start; each Tab moves it on, and is
         # pressed once the move before has been announced.
-        text = find(frame, "text")
+        text = find(frame, Role.TEXT)
         self.assertTrue(wait_for(lambda: "focused" in states(text)), "the text box has no focus at start")
         for count in range(1, 4):
             z.key("Tab")
             self.assertTrue(wait_for(lambda: len(events) >= count), f"Tab {count} was not announced")
-        self.assertEqual(events[:3], [("push button", "OK"), ("push button", "Exit"), ("push button", "About")])
+        self.assertEqual(events[:3], [(Role.PUSH_BUTTON, name) for name in ("OK", "Exit", "About")])
 
     def test_press_ok_reads_out_the_error_alert(self):
         z, app, frame = self.start(path_first=False)
-        press(find(frame, "push button", "OK"))
-        alert = wait_for(lambda: find(app, "alert", "ERROR"))
+        press(find(frame, Role.PUSH_BUTTON, "OK"))
+        alert = wait_for(lambda: find(app, Role.ALERT, "ERROR"))
         self.assertIsNotNone(alert, "no alert named ERROR")
-        text = "Error: 2 Description: No such file or directory"
-        self.assertEqual(alert.get_description(), text)
-        self.assertIsNotNone(find(alert, "label", text))
-        ok = find(alert, "push button", "OK")
+        ok = find(alert, Role.PUSH_BUTTON, "OK")
         self.assertIn("focused", wait_for(lambda: "focused" in states(ok) and states(ok)))
+        # The title, the text and OK, each once.
+        parts = presented(alert)
+        self.assertEqual(repeats(parts), [])
+        self.assertEqual(parts, [(Role.ALERT, "ERROR", "", ""),
+                                 (Role.LABEL, "Error: 2 Description: No such file or directory", "", ""),
+                                 (Role.PUSH_BUTTON, "OK", "", "")])
         press(ok)
-        self.assertTrue(wait_for(lambda: find(app, "alert") is None), "the alert stays in the tree")
+        self.assertTrue(wait_for(lambda: find(app, Role.ALERT) is None), "the alert stays in the tree")
         self.assertIsNone(z.proc.poll())
 
     def test_press_ok_starts_the_encoder(self):
         z, _, frame = self.start()
-        press(find(frame, "push button", "OK"))
+        press(find(frame, Role.PUSH_BUTTON, "OK"))
         self.assertIsNotNone(z.read_record(), "the encoder was not started")
 
     def test_about_window_through_actions(self):
         z, app, frame = self.start()
-        press(find(frame, "push button", "About"))
-        dialog = wait_for(lambda: find(app, "dialog", "About Zelvane "))
+        press(find(frame, Role.PUSH_BUTTON, "About"))
+        dialog = wait_for(lambda: find(app, Role.DIALOG, "About Zelvane "))
         self.assertIsNotNone(dialog, "no dialog named 'About Zelvane '")
-        labels = [c.get_name() for c in children(dialog) if c.get_role_name() == "label"]
-        self.assertEqual(labels, ["Zelvane - Version 1.2", "Author: The Zelvane team",
-                                  "\u00a9 2026 The Zelvane developers"])
-        picture = find(dialog, "image")
-        self.assertIsNotNone(picture, "the picture is not exposed as an image")
-        self.assertTrue(picture.get_name() and picture.get_description())
-        ok = find(dialog, "push button", "OK")
+        ok = find(dialog, Role.PUSH_BUTTON, "OK")
+        self.assertIn("focused", wait_for(lambda: "focused" in states(ok) and states(ok)))
+        parts = presented(dialog)
+        self.assertEqual(repeats(parts), [])
+        self.assertEqual([(role, name) for role, name, _, _ in parts],
+                         [(Role.DIALOG, "About Zelvane "), (Role.IMAGE, "Zelvane icon"),
+                          (Role.LABEL, "Zelvane - Version 1.2"), (Role.LABEL, "Author: The Zelvane team"),
+                          (Role.LABEL, "\u00a9 2026 The Zelvane developers"), (Role.PUSH_BUTTON, "OK")])
+        # The picture is described, being no text.
+        self.assertTrue(find(dialog, Role.IMAGE).get_description())
         self.assertEqual(actions(ok)["Press"], "Alt+O")
         self.assertIn("is-default", states(ok))
         press(ok)
-        self.assertTrue(wait_for(lambda: find(app, "dialog") is None), "the About window stays in the tree")
+        self.assertTrue(wait_for(lambda: find(app, Role.DIALOG) is None), "the About window stays in the tree")
         self.assertIsNone(z.proc.poll())
 
     def test_press_exit_ends_the_program(self):
         z, _, frame = self.start()
-        press(find(frame, "push button", "Exit"))
+        press(find(frame, Role.PUSH_BUTTON, "Exit"))
         self.assertEqual(z.wait_exit(), 0)
 
+    def test_encoder_window_gives_each_text_once(self):
+        encoder = os.path.join(os.path.dirname(os.path.abspath(x.ARGS.zelvane)), "TAVIK.EXE")
+        env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+        enable_accessibility()
+        # A name the heading shows whole, and one it elides: then the whole
+        # name is the heading's description.
+        for name, elided in (("notes.txt", False), ("notes " + "x" * 150 + ".txt", True)):
+            with self.subTest(name=name[:20]):
+                folder = tempfile.TemporaryDirectory()
+                self.addCleanup(folder.cleanup)
+                with open(os.path.join(folder.name, name), "w") as f:
+                    f.write("SOS\n")
+                proc = subprocess.Popen([encoder, name], cwd=folder.name, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.addCleanup(lambda p=proc: p.poll() is None and (p.kill(), p.wait()))
+                app = wait_for(lambda: application(proc.pid))
+                self.assertIsNotNone(app, "the encoder is not on the accessibility bus")
+                dialog = wait_for(lambda: find(app, Role.DIALOG, "TAVIK.EXE - " + name))
+                self.assertIsNotNone(dialog, "no dialog named after the file")
+                # The window shows at once, and its result when the work is done.
+                parts = wait_for(lambda: (found := presented(dialog)) and any(
+                    role == Role.LABEL and label.startswith("Encoded ") for role, label, _, _ in found) and found)
+                self.assertTrue(parts, "the result is not shown")
+                self.assertEqual(repeats(parts), [])
+                self.assertEqual([role for role, _, _, _ in parts],
+                                 [Role.DIALOG, Role.LABEL, Role.TEXT, Role.TEXT, Role.PUSH_BUTTON])
+                (_, title, _, _), (_, heading, description, _), summary, morse, (_, close, _, _) = parts
+                self.assertEqual((title, summary[1], morse[1], close),
+                                 ("TAVIK.EXE - " + name, "Summary", "Start of the Morse text", "Close"))
+                if elided:
+                    self.assertIn("\u2026", heading)
+                    self.assertEqual(description, name)
+                else:
+                    self.assertEqual((heading, description), ("Encoded " + name, ""))
+                self.assertIn(name + ".morse", summary[3])
+                self.assertEqual(morse[3], "... --- ...\n")
 
 if __name__ == "__main__":
     x.run_tests(needs=("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"), tools=("xdotool", "dbus-send"))

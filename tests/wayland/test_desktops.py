@@ -276,6 +276,10 @@ class MutterTest(unittest.TestCase):
     one Zelvane asked for at the key press."""
 
     def setUp(self):
+        # mutter 50 (Debian testing) runs only headless or in its own
+        # development viewer, with no window on the X server to type into.
+        if "--nested" not in run("mutter", "--help", check=False):
+            self.skipTest("this mutter has no --nested mode")
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder, True)
         self.mutter = Compositor("mutter", folder)
@@ -308,16 +312,16 @@ class MutterTest(unittest.TestCase):
         last saw), and object ids are reused once freed, so each request is
         read from its creation on."""
         found = None
-        creation = r"-> xdg_activation_v1@\d+\.get_activation_token\(new id xdg_activation_token_v1@(\d+)\)"
+        creation = r"-> xdg_activation_v1" + ID + r"\.get_activation_token\(new id xdg_activation_token_v1[@#](\d+)\)"
         for created in re.finditer(creation, log):
             rest = log[created.end():]
-            token = re.escape(f"xdg_activation_token_v1@{created.group(1)}.")
+            token = r"xdg_activation_token_v1[@#]" + created.group(1) + r"\."
             app_id = re.search(token + r'set_app_id\("([^"]*)"\)', rest)
             if not app_id or app_id.group(1) != "org.zelvane.tavik":
                 continue
             if found:
                 raise AssertionError("more than one token asked for the encoder")
-            serial = re.search(token + r"set_serial\((\d+), wl_seat@\d+\)", rest)
+            serial = re.search(token + r"set_serial\((\d+), wl_seat" + ID + r"\)", rest)
             done = re.search(token + r'done\("([^"]+)"\)', rest)
             found = (int(serial.group(1)) if serial else None, done.group(1) if done else None)
         return found
@@ -329,7 +333,7 @@ class MutterTest(unittest.TestCase):
                         "no token came for the encoder")
         # The Enter key's press and release, as the toolkit dispatched them:
         # the release may be logged after the token came.
-        enter = r"wl_keyboard@\d+\.key\((\d+), \d+, 28, ([01])\)"
+        enter = r"wl_keyboard" + ID + r"\.key\((\d+), \d+, 28, ([01])\)"
         self.assertTrue(wait_until(lambda: {"0", "1"} <= {state for _, state in re.findall(enter, read(z.log))},
                                    TIMEOUT), "the Enter key's press and release are not in the log")
         log = read(z.log)
@@ -341,14 +345,14 @@ class MutterTest(unittest.TestCase):
         self.assertIsNotNone(serial, "no serial")
         key_serials = [int(s) for s, _ in re.findall(enter, log)]
         self.assertIn(serial, key_serials, "the serial is not the Enter key's")
-        activated = wait_until(lambda: re.search(r'xdg_activation_v1@\d+\.activate\("([^"]+)"',
+        activated = wait_until(lambda: re.search(r"xdg_activation_v1" + ID + r'\.activate\("([^"]+)"',
                                                  read(z.encoder_log)), TIMEOUT)
         self.assertTrue(activated, "the encoder did not activate")
         self.assertEqual(activated.group(1), token)
         elog = read(z.encoder_log)
         self.assertIn('set_app_id("org.zelvane.tavik")', elog)
         # The encoder's window gets the keyboard.
-        self.assertTrue(wait_until(lambda: re.search(r"wl_keyboard@\d+\.enter\(", read(z.encoder_log)), TIMEOUT),
+        self.assertTrue(wait_until(lambda: re.search(r"wl_keyboard" + ID + r"\.enter\(", read(z.encoder_log)), TIMEOUT),
                         "the encoder's window did not get the keyboard focus")
         settled_screenshot("mutter-encoder-activated")
 

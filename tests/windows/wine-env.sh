@@ -1,0 +1,23 @@
+# SPDX-FileCopyrightText: 2026 The Zelvane developers
+# SPDX-License-Identifier: MIT
+# shellcheck shell=bash
+#
+# Sourced by every script that runs Wine.
+# - Wine 10.0 (Debian 13 and later) aborts at start with "free(): invalid
+#   pointer" or "double free or corruption" whenever TMPDIR is set, as
+#   scripts/with-x sets it: Wine's programs run without it, while the
+#   scripts' own temporary files keep it.
+# - Debian's Wine from 10.0~repack-12 on keeps wineserver out of PATH.
+if ! command -v wineserver >/dev/null; then
+    for wine_dir in /usr/lib/x86_64-linux-gnu/wine /usr/lib/wine; do
+        if [[ -x $wine_dir/wineserver ]]; then
+            PATH=$PATH:$wine_dir
+            break
+        fi
+    done
+    unset wine_dir
+fi
+wine() { env -u TMPDIR wine "$@"; }
+wineboot() { env -u TMPDIR wineboot "$@"; }
+wineserver() { env -u TMPDIR wineserver "$@"; }
+winepath() { env -u TMPDIR winepath "$@"; }
