@@ -239,10 +239,14 @@ bool drawsOwnTitleBars()
 
 void setFixedClientSize(QWidget *window, QSize clientSize, TitleBarButtons buttons)
 {
-    if (!drawsOwnTitleBars()) {
+    if (drawsOwnTitleBars())
+        drawOwnTitleBar(window, clientSize, buttons);
+    else
         window->setFixedSize(clientSize);
-        return;
-    }
+}
+
+void drawOwnTitleBar(QWidget *window, QSize clientSize, TitleBarButtons buttons)
+{
     // The title and button hints would make the toolkit drop the frameless one.
     window->setWindowFlags(window->windowType() | Qt::FramelessWindowHint);
     const QList<QWidget *> controls = window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);

@@ -27,4 +27,7 @@ enum class TitleBarButtons { Close, MinimiseAndClose };
 // connection. Call before the window is first shown.
 void setFixedClientSize(QWidget *window, QSize clientSize, TitleBarButtons buttons);
 
+// What setFixedClientSize does where the program draws the title bar.
+void drawOwnTitleBar(QWidget *window, QSize clientSize, TitleBarButtons buttons);
+
 } // namespace zelvane

@@ -25,7 +25,7 @@ namespace {
 const QString objectName = QStringLiteral("ErrorReport");
 const QString title = QStringLiteral("ERROR");
 
-// The dialog below is an alert to assistive technology, as a message box is:
+// The ERROR dialog is an alert to assistive technology, as a message box is:
 // its title, then its one text and its OK.
 QAccessibleInterface *errorDialogAccessible(const QString &className, QObject *object)
 {
@@ -34,10 +34,9 @@ QAccessibleInterface *errorDialogAccessible(const QString &className, QObject *o
     return nullptr;
 }
 
-// Where the program draws the title bars, a message box would show none: it
-// lays itself out without the toolkit's frame. This dialog says the same,
-// in the same order, under a bar of the program's own.
-void showErrorDialog(QWidget *parent, const QString &text)
+} // namespace
+
+std::unique_ptr<QDialog> makeErrorDialog(QWidget *parent, const QString &text)
 {
     static const bool accessibleFactoryInstalled = [] {
         QAccessible::installFactory(errorDialogAccessible);
@@ -45,12 +44,12 @@ void showErrorDialog(QWidget *parent, const QString &text)
     }();
     Q_UNUSED(accessibleFactoryInstalled);
 
-    QDialog dialog(parent, dialogFrame);
-    dialog.setObjectName(objectName);
-    dialog.setWindowTitle(title);
-    dialog.setModal(true);
+    auto dialog = std::make_unique<QDialog>(parent, dialogFrame);
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
 
-    auto *message = new QLabel(text, &dialog);
+    auto *message = new QLabel(text, dialog.get());
     message->setObjectName(QStringLiteral("Text"));
     message->setTextFormat(Qt::PlainText);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -62,30 +61,28 @@ void showErrorDialog(QWidget *parent, const QString &text)
         message->setMinimumWidth(measure);
     }
 
-    auto *ok = new QPushButton(QStringLiteral("&OK"), &dialog);
+    auto *ok = new QPushButton(QStringLiteral("&OK"), dialog.get());
     ok->setObjectName(QStringLiteral("Ok"));
     ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(ok, &QPushButton::clicked, dialog.get(), &QDialog::accept);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
-    auto *layout = new QVBoxLayout(&dialog);
+    auto *layout = new QVBoxLayout(dialog.get());
     layout->addWidget(message);
-    layout->addSpacing(dialog.style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
+    layout->addSpacing(dialog->style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
     layout->addLayout(buttons);
     ok->setFocus();
 
-    setFixedClientSize(&dialog, dialog.sizeHint(), TitleBarButtons::Close);
-    dialog.exec();
+    setFixedClientSize(dialog.get(), dialog->sizeHint(), TitleBarButtons::Close);
+    return dialog;
 }
-
-} // namespace
 
 void showErrorReport(QWidget *parent, const QString &text)
 {
     if (drawsOwnTitleBars()) {
-        showErrorDialog(parent, text);
+        makeErrorDialog(parent, text)->exec();
         return;
     }
     QMessageBox box(parent);

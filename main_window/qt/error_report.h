@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
+
+class QDialog;
 class QString;
 class QWidget;
 
@@ -11,5 +14,10 @@ namespace zelvane {
 // It is modal for the whole program and stays above other windows: the closest
 // an X11 desktop has to a system-modal box.
 void showErrorReport(QWidget *parent, const QString &text);
+
+// The ERROR box where the program draws the title bars, made but not shown: a
+// message box would show no title there, so this dialog says the same under a
+// bar of the program's own.
+std::unique_ptr<QDialog> makeErrorDialog(QWidget *parent, const QString &text);
 
 } // namespace zelvane
