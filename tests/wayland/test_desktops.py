@@ -576,9 +576,9 @@ class OwnTitleBarTest(unittest.TestCase):
         origin = self.origin
         start = (left - origin[0] + 40, top - origin[1] + 8)
         self.pointer(*start, "mousedown", "1")
+        # A path of motions, as a hand makes, before the release.
         for step in range(1, 11):
             self.pointer(start[0] + 6 * step, start[1] + 4 * step)
-            time.sleep(0.02)  # a pointer path, not a jump: not a wait for any state
         self.pointer(start[0] + 60, start[1] + 40, "mouseup", "1")
         move = r"-> xdg_toplevel" + ID + r"\.move\(wl_seat" + ID
         self.assertTrue(wait_until(lambda: re.search(move, read(self.z.log)), TIMEOUT), "no move request")
