@@ -93,8 +93,7 @@ void TestOwnTitleBar::frame()
     QFETCH(bool, laidOut);
     QFETCH(bool, minimise);
     const auto window = makeWindow(laidOut);
-    drawOwnTitleBar(window.get(), clientSize,
-                    minimise ? TitleBarButtons::MinimiseAndClose : TitleBarButtons::Close);
+    drawOwnTitleBar(window.get(), clientSize, minimise ? TitleBarButtons::MinimiseAndClose : TitleBarButtons::Close);
 
     // Frameless, with nothing in its flags that would make the toolkit draw
     // a frame again, and no maximum size for the toolkit to answer a
