@@ -183,7 +183,8 @@ private:
 // keys do, on any window). showNormal() works only once the state change
 // has been handled, hence the deferral; and the size is put back only when
 // the normal state has come, since a size sent while the compositor still
-// holds the window maximised is a protocol error to weston.
+// holds the window maximised is a protocol error to weston. Repaints the
+// bar, if there is one, with a new title.
 class SizeHold final : public QObject
 {
 public:
@@ -216,7 +217,8 @@ protected:
                 window_->resize(size_);
             break;
         case QEvent::WindowTitleChange:
-            bar_->update();
+            if (bar_)
+                bar_->update();
             break;
         default:
             break;
@@ -239,10 +241,16 @@ bool drawsOwnTitleBars()
 
 void setFixedClientSize(QWidget *window, QSize clientSize, TitleBarButtons buttons)
 {
-    if (drawsOwnTitleBars())
+    if (drawsOwnTitleBars()) {
         drawOwnTitleBar(window, clientSize, buttons);
-    else
-        window->setFixedSize(clientSize);
+        return;
+    }
+    window->setFixedSize(clientSize);
+    // Under a compositor that draws the title bar, a maximised or full-screen
+    // state it imposes (sway's full-screen key does, on any window) leaves the
+    // window at its size in the middle of the screen: give it back too.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        new SizeHold(window, clientSize, nullptr);
 }
 
 void drawOwnTitleBar(QWidget *window, QSize clientSize, TitleBarButtons buttons)
