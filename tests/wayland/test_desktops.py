@@ -483,21 +483,29 @@ class OwnTitleBarTest(unittest.TestCase):
         self.assertTrue(wait_until(settled, TIMEOUT, 0.2), "the screen did not settle")
         return last[0]
 
-    def window_box(self, screen=None):
+    def window_box(self):
         """MAIN's box on the X screen, alone on the output, as (left, top,
         right, bottom), and the height of its title bar: the client area
-        begins at the first row of the window's background colour."""
-        screen = screen or self.grab()
+        begins at the first row of the window's background colour. Read once
+        the box has the size MAIN last set (a loaded compositor may hold a
+        frame of its opening animation long enough to look settled)."""
         width = screen_size()[0]
-        box = box_of_change(self.background, screen, width, self.area)
-        self.assertIsNotNone(box, "no window on the screen")
-        left, top, right, bottom = box
 
-        def pixel(x, y):
-            return screen[(y * width + x) * 3:(y * width + x) * 3 + 3]
-        ground = pixel(left + 1, bottom - 1)
-        client_top = next(y for y in range(top, bottom) if pixel(left + 1, y) == ground)
-        return box, client_top - top
+        def measure():
+            screen = self.grab()
+            box = box_of_change(self.background, screen, width, self.area)
+            size = self.window("Zelvane")["geometry"][-1]
+            if not box or (box[2] - box[0] + 1, box[3] - box[1] + 1) != size:
+                return None
+            left, top, _, bottom = box
+
+            def pixel(x, y):
+                return screen[(y * width + x) * 3:(y * width + x) * 3 + 3]
+            ground = pixel(left + 1, bottom - 1)
+            return box, next(y for y in range(top, bottom) if pixel(left + 1, y) == ground) - top
+        found = wait_until(measure, TIMEOUT, 0.2)
+        self.assertTrue(found, "MAIN is not on the screen at the size it set")
+        return found
 
     def log(self):
         return Toplevels(read(self.z.log))
@@ -552,11 +560,9 @@ class OwnTitleBarTest(unittest.TestCase):
                 settled_screenshot(f"{kind}-own-title-bar")
                 # The client area exactly as on X, below a bar of the window's width.
                 self.assertEqual((right - left + 1, bottom - top + 1 - bar), (273, 79))
-                self.assertEqual(self.window("Zelvane")["geometry"][-1], (273, 79 + bar))
                 self.survives_states("Zelvane")
                 self.pointer(*self.park)
                 box, _ = self.window_box()
-                self.assertEqual((box[2] - box[0] + 1, box[3] - box[1] + 1), (273, 79 + bar))
                 self.check_drag(box)
                 # Enter, as on X, starts the encoder; Alt+X ends Zelvane.
                 self.keyboard_on(self.window("Zelvane"))
@@ -583,10 +589,12 @@ class OwnTitleBarTest(unittest.TestCase):
         move = r"-> xdg_toplevel" + ID + r"\.move\(wl_seat" + ID
         self.assertTrue(wait_until(lambda: re.search(move, read(self.z.log)), TIMEOUT), "no move request")
         self.pointer(*self.park)
-        moved = wait_until(lambda: self.window_box()[0] != box and self.window_box()[0], TIMEOUT)
-        self.assertTrue(moved, "the window did not move")
-        self.assertEqual((moved[0] - left, moved[1] - top), (60, 40), (box, moved))
-        self.assertEqual((moved[2] - moved[0], moved[3] - moved[1]), (right - left, bottom - top))
+        moved = [None]
+
+        def followed():
+            moved[0] = self.window_box()[0]
+            return (moved[0][0] - left, moved[0][1] - top) == (60, 40)
+        self.assertTrue(wait_until(followed, TIMEOUT), f"the window moved from {box} to {moved[0]}")
 
     def bar_button(self, offset):
         """MAIN's bar button whose centre is `offset` pixels from the
