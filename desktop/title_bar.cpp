@@ -10,7 +10,6 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -98,7 +97,6 @@ public:
         : QWidget(window)
     {
         setObjectName(QStringLiteral("TitleBar"));
-        setAutoFillBackground(false);
         close_ = new TitleBarButton(TitleBarButton::Symbol::Close, this);
         connect(close_, &QAbstractButton::clicked, window, &QWidget::close);
         if (buttons == TitleBarButtons::MinimiseAndClose) {
@@ -137,14 +135,12 @@ protected:
         painter.fillRect(rect(), mixed(window, text, isActiveWindow() ? 0.06 : 0.03));
         painter.fillRect(QRect(0, height() - 1, width(), 1), mixed(window, text, 0.18));
 
-        // Centred on the bar, as long as it clears the buttons; else centred
-        // in the room left of them, and elided only when that is too narrow.
+        // Centred on the bar where it clears the buttons; else centred in the
+        // room left of them, and elided only when that is too narrow.
         const QString title = this->window()->windowTitle();
-        const int textWidth = fontMetrics().horizontalAdvance(title);
+        const int clearance = width() - buttonsLeft_ + spacing;
         QRect room = rect().adjusted(0, 0, 0, -1);
-        if ((width() + textWidth) / 2 > buttonsLeft_ - spacing)
-            room = QRect(spacing + (width() - buttonsLeft_), 0, 2 * buttonsLeft_ - width() - 2 * spacing, height() - 1);
-        if (room.width() < textWidth)
+        if (fontMetrics().horizontalAdvance(title) > width() - 2 * clearance)
             room = QRect(spacing, 0, buttonsLeft_ - 2 * spacing, height() - 1);
         painter.setPen(foreground(this));
         painter.drawText(room, Qt::AlignCenter, fontMetrics().elidedText(title, Qt::ElideRight, room.width()));
