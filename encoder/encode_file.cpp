@@ -3,6 +3,7 @@
 #include "encode_file.h"
 
 #include "process_basics.h"
+#include "report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,9 +48,10 @@ void onEndingSignal(int number)
     std::raise(number);
 }
 
+// A name in a message, which is shown on a console or in a window.
 std::string quoted(const std::string &path)
 {
-    return "\"" + path + "\"";
+    return "\"" + shownName(path) + "\"";
 }
 
 std::string cannotRead(const std::string &path, int error)

@@ -5,6 +5,7 @@
 #include "encode_file.h"
 
 #include <string>
+#include <string_view>
 
 namespace tavik {
 
@@ -12,6 +13,13 @@ namespace tavik {
 // that is invisible or would reorder the text around it, "byte 0x80" for a
 // byte that is not UTF-8.
 std::string describeCharacter(const std::string &text);
+
+// A file's name as it may be shown on a console or in a window: controls,
+// format characters and the other characters `describeCharacter` names by
+// code point written "\e"-style (\a \b \t \n \v \f \r \e) or as <U+202E>,
+// and each byte that is not UTF-8 as \xFF; everything else as it is. Raw, a
+// name could move a terminal's cursor, retitle it or reorder the text around it.
+std::string shownName(std::string_view name);
 
 // The report on a finished encoding, as lines of plain text: the output path,
 // the counts, and the first few distinct characters with no code, each with

@@ -8,7 +8,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -31,6 +30,13 @@ constexpr std::uint64_t progressThreshold = 8u << 20;
 
 constexpr int windowWidth = 520;
 
+// The name's last component, as it may be shown.
+QString shownBaseName(const std::string &fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    return QString::fromStdString(shownName(slash == std::string::npos ? fileName : fileName.substr(slash + 1)));
+}
+
 // At most this many lines of the summary are shown at once; it scrolls.
 constexpr int summaryLines = 12;
 
@@ -46,7 +52,7 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     })
 {
     setObjectName(QStringLiteral("ResultWindow"));
-    const QString shownName = QFileInfo(QString::fromStdString(fileName)).fileName();
+    const QString shownName = shownBaseName(fileName);
     setWindowTitle(shownName.isEmpty() ? QStringLiteral("TAVIK.EXE") : QStringLiteral("TAVIK.EXE - ") + shownName);
     setWindowIcon(zelvane::programWindowIcon());
 
@@ -132,7 +138,7 @@ ResultWindow::~ResultWindow()
 void ResultWindow::start()
 {
     setHeading(QStringLiteral("Encoding %1 ..."));
-    heading_->setToolTip(QString::fromStdString(fileName_));
+    heading_->setToolTip(QString::fromStdString(shownName(fileName_)));
     show();
     raise();
     activateWindow();
@@ -161,7 +167,7 @@ void ResultWindow::poll()
 
 void ResultWindow::setHeading(const QString &format)
 {
-    const QString name = QFileInfo(QString::fromStdString(fileName_)).fileName();
+    const QString name = shownBaseName(fileName_);
     const QFontMetrics metrics(heading_->font());
     const QMargins margins = layout()->contentsMargins();
     const int room = width() - margins.left() - margins.right() - metrics.horizontalAdvance(format.arg(QString()));

@@ -50,7 +50,7 @@ std::wstring lastComponent(const std::wstring &path)
 
 ResultWindow::ResultWindow(std::wstring fileName)
     : fileName_(std::move(fileName))
-    , shownName_(lastComponent(fileName_))
+    , shownName_(toWide(shownName(toUtf8(lastComponent(fileName_)))))
 {
 }
 

@@ -153,6 +153,7 @@ enum class Hostile {
     UnreachableDisplay, // DISPLAY names no server, the report goes to a pipe
     FormatCharacters,   // bidirectional and zero-width characters in the text
     ByteOrderMark,      // a UTF-8 byte order mark at the start
+    EscapesInName,      // terminal escapes in the file's name
 };
 
 } // namespace
@@ -443,6 +444,7 @@ void TestEncoderProgram::hostile_data()
     QTest::addRow("unreachable display, report to a pipe") << Hostile::UnreachableDisplay << 0;
     QTest::addRow("bidirectional and zero-width characters") << Hostile::FormatCharacters << 0;
     QTest::addRow("byte order mark") << Hostile::ByteOrderMark << 0;
+    QTest::addRow("terminal escapes in the name") << Hostile::EscapesInName << 0;
 }
 
 void TestEncoderProgram::hostile()
@@ -587,6 +589,23 @@ void TestEncoderProgram::hostile()
         QVERIFY2(run.out.contains(QStringLiteral("1 line, 4 characters: 3 encoded, none without a Morse code.")),
                  qPrintable(run.out));
         QCOMPARE(readFile(dir_->filePath(QStringLiteral("a.txt.morse"))), QByteArray("... --- ...\n"));
+        break;
+    }
+    case Hostile::EscapesInName: {
+        // Printed raw, the name would clear the screen and retitle the terminal.
+        const QString name = QStringLiteral("\x1b[2J\x1b]0;owned\a\u202e.txt");
+        const QString shown = QStringLiteral("\\e[2J\\e]0;owned\\a<U+202E>.txt");
+        const Run missing = runEncoder(root, {name});
+        QCOMPARE(missing.exitCode, 1);
+        QCOMPARE(missing.err.trimmed(),
+                 QStringLiteral("TAVIK.EXE: cannot read \"%1\": No such file or directory").arg(shown));
+        writeFile(dir_->filePath(name), "SOS\n");
+        const Run run = runEncoder(root, {name});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith(QStringLiteral("Wrote %1/%2.morse\n").arg(QDir(root).canonicalPath(), shown)),
+                 qPrintable(run.out));
+        QVERIFY(!run.out.contains(QChar(0x1B)) && !run.out.contains(QChar(0x07)) && !run.out.contains(QChar(0x202E)));
+        QCOMPARE(readFile(dir_->filePath(name + QStringLiteral(".morse"))), QByteArray("... --- ...\n"));
         break;
     }
     }

@@ -54,6 +54,7 @@ enum class Hostile {
     ManyUnknown,       // thousands of distinct characters without a code
     NoName,            // started with no file name
     CloseWhileBlocked, // closed while the read waits on a pipe nobody writes
+    EscapesInName,     // terminal escapes and a reordering mark in the name
 };
 
 } // namespace
@@ -125,6 +126,7 @@ void TestResultWindow::hostile_data()
     QTest::addRow("3,000 distinct characters without a code") << Hostile::ManyUnknown;
     QTest::addRow("no file name") << Hostile::NoName;
     QTest::addRow("closed while the read waits") << Hostile::CloseWhileBlocked;
+    QTest::addRow("escapes and a reordering mark in the name") << Hostile::EscapesInName;
 }
 
 void TestResultWindow::hostile()
@@ -155,6 +157,9 @@ void TestResultWindow::hostile()
         break;
     case Hostile::CloseWhileBlocked:
         QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        break;
+    case Hostile::EscapesInName:
+        input = dir.filePath(QStringLiteral("\x1b]0;owned\a\u202etxt.exe"));
         break;
     }
     if (!input.isEmpty() && hostile != Hostile::CloseWhileBlocked)
@@ -202,6 +207,23 @@ void TestResultWindow::hostile()
         QCOMPARE(heading->text(), QStringLiteral("No file name was given"));
         QVERIFY(summary.startsWith(QStringLiteral("usage: TAVIK.EXE FILE")));
         break;
+    case Hostile::EscapesInName: {
+        QVERIFY(window.succeeded());
+        const QString shown = QStringLiteral("\\e]0;owned\\a<U+202E>txt.exe");
+        QCOMPARE(window.windowTitle(), QStringLiteral("TAVIK.EXE - ") + shown);
+        QCOMPARE(heading->text(), QStringLiteral("Encoded ") + shown);
+        QCOMPARE(heading->toolTip(), dir.path() + QLatin1Char('/') + shown);
+        QVERIFY2(summary.contains(QFileInfo(dir.path()).canonicalFilePath() + QLatin1Char('/') + shown
+                                  + QStringLiteral(".morse")),
+                 qPrintable(summary));
+        for (const QString &text : {window.windowTitle(), heading->text(), heading->toolTip(), summary}) {
+            for (const QChar c : text)
+                QVERIFY2(c == QLatin1Char('\n')
+                             || (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format),
+                         qPrintable(text));
+        }
+        break;
+    }
     case Hostile::CloseWhileBlocked:
         break;
     }
