@@ -3,6 +3,7 @@
 #include "report.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace tavik {
 
@@ -155,6 +156,29 @@ std::string formatSummary(const FileResult &result)
         text += ", and " + std::to_string(s.unknown - listed) + " more of other characters";
     text += "\n";
     return text;
+}
+
+std::string formatAmountRead(std::uint64_t bytes)
+{
+    std::string digits = std::to_string(bytes);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    std::string text = "Read " + digits + (bytes == 1 ? " byte" : " bytes");
+    // In tenths of the unit, rounded, with whole numbers only: the figure
+    // must not follow the user's locale, which would write 1,2 for 1.2.
+    static constexpr const char *units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+    std::uint64_t tenth = 100; // a tenth of the unit, in bytes
+    for (const char *unit : units) {
+        if (bytes < 1000)
+            break;
+        const std::uint64_t tenths = bytes / tenth + (bytes % tenth >= tenth / 2 ? 1 : 0);
+        if (tenths < 10000 || unit == units[std::size(units) - 1]) {
+            text += " (" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + unit + ")";
+            break;
+        }
+        tenth *= 1000;
+    }
+    return text + " so far";
 }
 
 std::string formatPreview(const std::string &morse, int maxLines, std::size_t maxColumns)

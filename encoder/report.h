@@ -4,6 +4,7 @@
 
 #include "encode_file.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ std::string shownName(std::string_view name);
 // the counts, and the first few distinct characters with no code, each with
 // how often and where it first stands.
 std::string formatSummary(const FileResult &result);
+
+// How much of an input of no known size (a pipe, a device) has been read:
+// "Read 1,234,567 bytes (1.2 MB) so far".
+std::string formatAmountRead(std::uint64_t bytes);
 
 // The first `maxLines` lines of the Morse text, each cut at `maxColumns`.
 std::string formatPreview(const std::string &morse, int maxLines, std::size_t maxColumns);

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void shownName_data();
     void shownName();
     void summaryShowsTheOutputsName();
+    void amountRead_data();
+    void amountRead();
 };
 
 void TestReport::shownName_data()
@@ -58,6 +60,28 @@ void TestReport::summaryShowsTheOutputsName()
     result.ok = true;
     result.outputPath = "/tmp/\x1B]0;owned\x07.txt.morse";
     QVERIFY(formatSummary(result).starts_with("Wrote /tmp/\\e]0;owned\\a.txt.morse\n"));
+}
+
+void TestReport::amountRead_data()
+{
+    QTest::addColumn<quint64>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("nothing yet") << quint64(0) << "Read 0 bytes so far";
+    QTest::addRow("one byte") << quint64(1) << "Read 1 byte so far";
+    QTest::addRow("under a kilobyte") << quint64(999) << "Read 999 bytes so far";
+    QTest::addRow("a kilobyte") << quint64(1000) << "Read 1,000 bytes (1.0 kB) so far";
+    QTest::addRow("rounded") << quint64(262144) << "Read 262,144 bytes (262.1 kB) so far";
+    QTest::addRow("rounded up into the next unit") << quint64(999960) << "Read 999,960 bytes (1.0 MB) so far";
+    QTest::addRow("gigabytes") << quint64(12'345'678'901) << "Read 12,345,678,901 bytes (12.3 GB) so far";
+    QTest::addRow("the most there can be")
+        << quint64(UINT64_MAX) << "Read 18,446,744,073,709,551,615 bytes (18.4 EB) so far";
+}
+
+void TestReport::amountRead()
+{
+    QFETCH(quint64, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(formatAmountRead(bytes)), text);
 }
 
 QTEST_GUILESS_MAIN(TestReport)

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void showsTheResult();
     void showsAFailure();
     void progressOnALargeFile();
+    void amountReadWithoutAKnownSize_data();
+    void amountReadWithoutAKnownSize();
     void hostile_data();
     void hostile();
 };
@@ -116,6 +118,65 @@ void TestResultWindow::progressOnALargeFile()
     QVERIFY(window.succeeded());
     QVERIFY2(seen, "no progress bar while a 128 MB file was encoded");
     QVERIFY(!bar->isVisible());
+}
+
+void TestResultWindow::amountReadWithoutAKnownSize_data()
+{
+    QTest::addColumn<bool>("endless");
+    QTest::addRow("a pipe") << false;
+    QTest::addRow("/dev/zero through a link") << true;
+}
+
+void TestResultWindow::amountReadWithoutAKnownSize()
+{
+    QFETCH(bool, endless);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(endless ? QStringLiteral("zero.txt") : QStringLiteral("pipe.txt"));
+    if (endless)
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), input));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+
+    auto window = std::make_unique<tavik::ResultWindow>(input.toStdString());
+    bool ended = false;
+    window->setEndWhileWorking([&] { ended = true; });
+    window->start();
+    auto *summary = part<QTextEdit>(window.get(), "summary");
+    auto *bar = part<QProgressBar>(window.get(), "progress");
+    if (endless) {
+        // The amount grows while it runs, and Close ends it.
+        const auto amount = [&] {
+            const QString text = summary->toPlainText();
+            return text.startsWith(QStringLiteral("Read "))
+                ? text.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char(',')).toULongLong()
+                : 0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(amount() > 0, 30000);
+        const qulonglong first = amount();
+        QTRY_VERIFY_WITH_TIMEOUT(amount() > first, 30000);
+        QVERIFY(bar->isVisible());
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QVERIFY(ended);
+        window.reset(); // cancels the work and waits for it
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("zero.txt")});
+        return;
+    }
+    const int writer = ::open(QFile::encodeName(input).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    auto closeWriter = qScopeGuard([&] { ::close(writer); });
+    const QByteArray text = QByteArray("sos ").repeated(1250);
+    QCOMPARE(::write(writer, text.constData(), std::size_t(text.size())), ssize_t(text.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(summary->toPlainText(), QStringLiteral("Read 5,000 bytes (5.0 kB) so far"), 30000);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(::write(writer, "sos\n", 4), ssize_t(4));
+    QTRY_COMPARE_WITH_TIMEOUT(summary->toPlainText(), QStringLiteral("Read 5,004 bytes (5.0 kB) so far"), 30000);
+    closeWriter.dismiss();
+    ::close(writer);
+    QTRY_VERIFY_WITH_TIMEOUT(window->succeeded(), 30000);
+    QVERIFY(!bar->isVisible());
+    QVERIFY2(summaryText(window.get()).startsWith(QStringLiteral("Wrote ")), qPrintable(summaryText(window.get())));
+    QVERIFY(!ended);
 }
 
 void TestResultWindow::hostile_data()
