@@ -51,7 +51,10 @@ void onEndingSignal(int number)
 // A name in a message, which is shown on a console or in a window.
 std::string quoted(const std::string &path)
 {
-    return "\"" + shownName(path) + "\"";
+    std::string text(1, '"');
+    text += shownName(path);
+    text += '"';
+    return text;
 }
 
 std::string cannotRead(const std::string &path, int error)

@@ -24,7 +24,10 @@ constexpr std::size_t previewSize = 4096;
 // A name in a message, which is shown on a console or in a window.
 std::string quoted(const std::string &path)
 {
-    return "\"" + shownName(path) + "\"";
+    std::string text(1, '"');
+    text += shownName(path);
+    text += '"';
+    return text;
 }
 
 std::string lastError()

@@ -160,10 +160,14 @@ std::string formatSummary(const FileResult &result)
 
 std::string formatAmountRead(std::uint64_t bytes)
 {
-    std::string digits = std::to_string(bytes);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    std::string text = "Read " + digits + (bytes == 1 ? " byte" : " bytes");
+    const std::string digits = std::to_string(bytes);
+    std::string text = "Read ";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    text += bytes == 1 ? " byte" : " bytes";
     // In tenths of the unit, rounded, with whole numbers only: the figure
     // must not follow the user's locale, which would write 1,2 for 1.2.
     static constexpr const char *units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
