@@ -21,6 +21,33 @@ from x11_support import (ZelvaneSession, atoms, cardinals, children, run, run_te
 import x11_support  # noqa: E402
 
 
+PANEL = None
+
+
+def setUpModule():
+    """Panels along the left and top edges, as a desktop has: the work area
+    then starts at neither 0 nor 0, and is smaller than the screen."""
+    global PANEL
+
+    def workarea():
+        return [int(v) for v in re.findall(r"\d+", run("xprop", "-root", "_NET_WORKAREA").split("=", 1)[1])][:4]
+
+    full = workarea()
+    PANEL = subprocess.Popen([x11_support.ARGS.panel, "64", "32"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    if PANEL.stdout.readline().strip() != b"ready":
+        raise AssertionError("the panels did not start")
+    expected = [full[0] + 64, full[1] + 32, full[2] - 64, full[3] - 32]
+    if not wait_until(lambda: workarea() == expected):
+        raise AssertionError(f"the window manager's work area is {workarea()}, not {expected}")
+
+
+def tearDownModule():
+    if PANEL:
+        PANEL.stdin.close()
+        PANEL.wait()
+        PANEL.stdout.close()
+
+
 class MainWindowTest(unittest.TestCase):
     def setUp(self):
         self.z = ZelvaneSession()
@@ -380,4 +407,4 @@ class NoDisplayTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    run_tests()
+    run_tests(extra_arguments=(("--panel", str),))
