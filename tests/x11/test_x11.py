@@ -5,6 +5,7 @@
 what only a window system shows, and how the program starts and ends as a
 process. Drives it with xdotool and wmctrl; reads the windows with xprop."""
 
+import configparser
 import os
 import re
 import signal
@@ -22,6 +23,19 @@ import x11_support  # noqa: E402
 
 
 PANEL = None
+
+
+def startup_wm_class(desktop_file):
+    """The StartupWMClass of a desktop entry."""
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str  # keys are case-sensitive
+    entry.read(desktop_file, encoding="utf-8")
+    return entry["Desktop Entry"]["StartupWMClass"]
+
+
+def wm_class(window):
+    """A window's WM_CLASS: its instance and its class."""
+    return re.findall(r'"((?:[^"\\]|\\.)*)"', xprop(window, "WM_CLASS"))
 
 
 def setUpModule():
@@ -76,6 +90,9 @@ class MainWindowTest(unittest.TestCase):
         self.assertFalse({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} & atoms(w, "_NET_WM_STATE"))
         self.assertIn('"Zelvane"', xprop(w, "_NET_WM_NAME"))
         self.assertIn('"zelvane", "zelvane"', xprop(w, "WM_CLASS"))
+        # The desktop entry names this class, so that the desktop ties the
+        # window to its entry (and the launch's busy pointer to the window).
+        self.assertIn(startup_wm_class(x11_support.ARGS.desktop_file), wm_class(w))
         # A normal window, in the task bar.
         self.assertFalse({"_NET_WM_STATE_SKIP_TASKBAR"} & atoms(w, "_NET_WM_STATE"))
 
@@ -309,6 +326,7 @@ class EndToEndTest(unittest.TestCase):
         windows = wait_until(lambda: visible_windows("TAVIK.EXE - my notes.txt"))
         self.assertEqual(len(windows), 1, "the encoder's window did not come up")
         self.assertTrue(wait_until(lambda: z.focused() == windows[0]), "the encoder's window does not have the focus")
+        self.assertIn(startup_wm_class(x11_support.ARGS.tavik_desktop_file), wm_class(windows[0]))
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - my notes.txt")))
         self.assertIsNone(z.proc.poll())
@@ -407,4 +425,4 @@ class NoDisplayTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    run_tests(extra_arguments=(("--panel", str),))
+    run_tests(extra_arguments=(("--panel", str), ("--desktop-file", str), ("--tavik-desktop-file", str)))
