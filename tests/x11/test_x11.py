@@ -115,6 +115,35 @@ class MainWindowTest(unittest.TestCase):
                     else:
                         self.assertEqual(argb, expected, f"scale {scale}: pixel {x},{y} not black")
 
+    def check_paste_ends_at_the_first_line_break(self, selection, text, argv):
+        # Offered by another program, as a terminal or an editor offers a
+        # copied line.
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", selection, "-i"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(owner.wait)
+        self.addCleanup(owner.kill)
+        owner.stdin.write(text)
+        owner.stdin.close()
+        self.assertTrue(wait_until(lambda: run("xclip", "-o", "-selection", selection, check=False).encode() == text),
+                        f"xclip does not hold the {selection} selection")
+        if selection == "clipboard":
+            self.z.key("ctrl+v")
+        else:
+            x, y, _, _ = window_geometry(self.z.window)
+            run("xdotool", "mousemove", str(x + 136), str(y + 25), "click", "2")
+        self.z.key("Return")
+        self.assertIsNotNone(self.z.read_record(), "the encoder was not started")
+        # Read as written: a line break kept in an argument would split its line.
+        with open(self.z.record, encoding="utf-8") as f:
+            written = f.read()
+        self.assertEqual(written[:written.index("argc ")], "".join(f"argv {word}\n" for word in argv))
+
+    def test_ctrl_v_ends_at_the_first_line_break(self):
+        self.check_paste_ends_at_the_first_line_break("clipboard", b"cpu.txt\n", ["TAVIK.EXE", "cpu.txt"])
+
+    def test_middle_click_ends_at_the_first_line_break(self):
+        self.check_paste_ends_at_the_first_line_break("primary", b"line1\nline2\ttab", ["TAVIK.EXE", "line1"])
+
     def test_focus_at_start_and_enter_launches(self):
         self.assertTrue(wait_until(lambda: self.z.focused() == self.z.window), "no focus at start")
         self.z.type("my notes.txt")
@@ -425,4 +454,5 @@ class NoDisplayTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    run_tests(extra_arguments=(("--panel", str), ("--desktop-file", str), ("--tavik-desktop-file", str)))
+    run_tests(extra_arguments=(("--panel", str), ("--desktop-file", str), ("--tavik-desktop-file", str)),
+              tools=("xdotool", "xprop", "xwininfo", "wmctrl", "xclip"))
