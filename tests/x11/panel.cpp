@@ -73,8 +73,7 @@ int main(int argc, char *argv[])
     std::printf("ready\n");
     std::fflush(stdout);
     char byte;
-    while (read(STDIN_FILENO, &byte, 1) > 0) {
-    }
+    while (read(STDIN_FILENO, &byte, 1) > 0) {}
     xcb_disconnect(connection);
     return 0;
 }
