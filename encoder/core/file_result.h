@@ -24,7 +24,7 @@ struct FileResult
     bool ok = false;
     std::string inputPath;
     std::string outputPath;
-    std::string error; // why it failed, naming the file
+    std::string error; // why it failed, naming the file as shownName() shows it
     EncodingStats stats;
     std::uint64_t bytesRead = 0;
     std::uint64_t bytesWritten = 0;

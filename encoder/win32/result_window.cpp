@@ -50,7 +50,7 @@ std::wstring lastComponent(const std::wstring &path)
 
 ResultWindow::ResultWindow(std::wstring fileName)
     : fileName_(std::move(fileName))
-    , shownName_(lastComponent(fileName_))
+    , shownName_(toWide(shownName(toUtf8(lastComponent(fileName_)))))
 {
 }
 
@@ -162,6 +162,16 @@ void ResultWindow::onInit()
 void ResultWindow::onTimer()
 {
     const std::uint64_t total = progress_.bytesTotal;
+    if (total == 0) {
+        // A pipe or a device, which may never end: the amount read shows
+        // that it runs, and that it may be closed.
+        const std::wstring read = toWide(formatAmountRead(progress_.bytesRead));
+        if (read != shownAmount_) {
+            SetDlgItemTextW(window_, IDC_SUMMARY, read.c_str());
+            shownAmount_ = read;
+        }
+        return;
+    }
     if (total < progressThreshold)
         return;
     // The bar takes the summary's place until the result is there.

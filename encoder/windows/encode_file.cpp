@@ -3,6 +3,7 @@
 #include "encode_file.h"
 
 #include "launch.h"
+#include "report.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -20,9 +21,13 @@ namespace {
 constexpr std::size_t chunkSize = 256 << 10;
 constexpr std::size_t previewSize = 4096;
 
+// A name in a message, which is shown on a console or in a window.
 std::string quoted(const std::string &path)
 {
-    return "\"" + path + "\"";
+    std::string text(1, '"');
+    text += shownName(path);
+    text += '"';
+    return text;
 }
 
 std::string lastError()

@@ -6,7 +6,8 @@
 // "TAVIK.EXE <name>" in a folder of its own, its window found, read and closed
 // as a user would, its exit code, the output byte for byte, and that nothing
 // but the input and the output is left in the folder.
-//   encoder_check PATH-OF-TAVIK.EXE
+//   encoder_check PATH-OF-TAVIK.EXE [FIFO]
+// FIFO is an empty Unix FIFO as Wine names it, for an input of no known size.
 
 #include "check.h"
 #include "encode_file.h"
@@ -143,6 +144,7 @@ struct Case
     const char *summary; // a piece of the summary's text
     Closing closing;
     const char *wineDiffers = nullptr; // why Wine cannot show this, where it cannot
+    const wchar_t *shownAs = nullptr;  // the name as the window shows it, where it is not as typed
 };
 
 // Wine's ntdll exports its version; Windows' does not.
@@ -221,7 +223,7 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
             || headingText.rfind(L"No file name", 0) == 0;
     });
     if (check::that(shown, name + ": its window shows a result " + show(headingText))) {
-        const std::wstring shownName = fileName.substr(fileName.find_last_of(L"\\/") + 1);
+        const std::wstring shownName = c.shownAs ? c.shownAs : fileName.substr(fileName.find_last_of(L"\\/") + 1);
         const wchar_t *expectedHeading = c.outcome == Outcome::Encoded ? L"Encoded "
             : c.outcome == Outcome::Failed                             ? L"Could not encode "
                                                                        : L"No file name was given";
@@ -363,12 +365,65 @@ void cancelled(const std::wstring &folder)
                 "cancelled: no temporary left");
 }
 
+// Read from a pipe, whose size is not known, the window shows how much has
+// been read so far, and follows it. Windows' own pipes and devices lie where
+// no output can be written beside them; a Unix FIFO seen through Wine is an
+// input of no known size in an ordinary folder.
+void amountReadFromAPipe(const std::wstring &tavik, const std::wstring &fifo)
+{
+    const std::string name = "a pipe";
+    std::wstring commandLine = L"TAVIK.EXE " + fifo;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!check::that(CreateProcessW(tavik.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                    &startup, &process),
+                     name + ": started"))
+        return;
+    // Opened for writing once the encoder has opened it for reading.
+    HANDLE writer = CreateFileW(fifo.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    check::that(writer != INVALID_HANDLE_VALUE, name + ": opened for writing");
+    const auto send = [&](const std::string &data) {
+        DWORD written = 0;
+        return WriteFile(writer, data.data(), DWORD(data.size()), &written, nullptr) && written == data.size();
+    };
+    HWND window = nullptr;
+    check::that(waitFor([&] { return (window = windowOf(process.dwProcessId)) != nullptr; }),
+                name + ": its window is shown");
+    const auto summaryIs = [&](const std::wstring &expected) {
+        return waitFor([&] { return textOf(GetDlgItem(window, IDC_SUMMARY)) == expected; }, 30);
+    };
+    if (writer != INVALID_HANDLE_VALUE && window) {
+        bool shown = send(std::string(5000, 'e')) && summaryIs(L"Read 5,000 bytes (5.0 kB) so far");
+        check::that(shown, name + ": shows the amount read " + show(textOf(GetDlgItem(window, IDC_SUMMARY))));
+        shown = send(" sos\n") && summaryIs(L"Read 5,005 bytes (5.0 kB) so far");
+        check::that(shown, name + ": follows the amount read " + show(textOf(GetDlgItem(window, IDC_SUMMARY))));
+    }
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    const std::wstring encoded = L"Encoded ";
+    std::wstring heading;
+    const bool done = waitFor([&] {
+        heading = textOf(GetDlgItem(window, IDC_HEADING));
+        return heading.compare(0, encoded.size(), encoded) == 0;
+    });
+    check::that(done, name + ": encoded when the pipe ends " + show(heading));
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+    DWORD code = 99;
+    const bool ended = waitForEnd(process, code);
+    check::that(ended && code == 0, name + ": closed, exit code " + std::to_string(code));
+    const std::string output = readFile(fifo + L".morse");
+    check::that(output.size() == 5000 * 2 - 1 + std::string(" / ... --- ...\n").size(),
+                name + ": the whole output, " + std::to_string(output.size()) + " bytes");
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t *argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: encoder_check PATH-OF-TAVIK.EXE\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: encoder_check PATH-OF-TAVIK.EXE [FIFO]\n");
         return 2;
     }
     fileNames();
@@ -389,6 +444,10 @@ int wmain(int argc, wchar_t *argv[])
         {"read fails half-way", L"locked part.txt", Input::LockedPart, Older::None, Outcome::Failed, "cannot read",
          Closing::Enter, "Wine's ReadFile does not honour another process's byte-range lock"},
         {"no name", L"", Input::Missing, Older::None, Outcome::NoName, "usage: TAVIK.EXE FILE", Closing::Escape},
+        {"a reordering mark in the name", L"invoice\u202Etxt.exe", Input::Text, Older::None, Outcome::Encoded,
+         "\\invoice<U+202E>txt.exe.morse\r\n", Closing::Enter, nullptr, L"invoice<U+202E>txt.exe"},
+        {"terminal escapes in the name", L"\x1B]0;owned\a.txt", Input::Missing, Older::None, Outcome::Failed,
+         "\\e]0;owned\\a.txt\": ", Closing::Enter, nullptr, L"\\e]0;owned\\a.txt"},
     };
     const std::wstring root = temporaryRoot();
     removeTree(root);
@@ -399,6 +458,8 @@ int wmain(int argc, wchar_t *argv[])
     stoppedWhileWorking(tavik, root + L"\\closed", Stop::CloseWindow);
     stoppedWhileWorking(tavik, root + L"\\ended", Stop::EndProcess);
     cancelled(root + L"\\cancelled");
+    if (argc == 3)
+        amountReadFromAPipe(tavik, argv[2]);
     removeTree(root);
     return check::summary();
 }
