@@ -17,6 +17,9 @@ constexpr UINT finishedMessage = WM_APP;
 constexpr UINT refontMessage = WM_APP + 1;
 constexpr UINT_PTR progressTimer = 1;
 
+// How long closing waits for the work to stop before the program ends anyway.
+constexpr DWORD closeWaitMs = 500;
+
 // Below this size the work is done before a progress bar could be read.
 constexpr std::uint64_t progressThreshold = 8u << 20;
 
@@ -242,7 +245,12 @@ void ResultWindow::close()
         // A read that waits on its input (a pipe, a slow share) is cut short.
         progress_.cancel = true;
         CancelSynchronousIo(worker_);
-        WaitForSingleObject(worker_, INFINITE);
+        // Some reads cannot be cut short (a serial port, a pipe under some
+        // drivers) and would hold the program for good: it ends without
+        // them. The temporary output is marked for deletion, so the system
+        // removes it as the process's handles close.
+        if (WaitForSingleObject(worker_, closeWaitMs) != WAIT_OBJECT_0)
+            ExitProcess(1);
         CloseHandle(worker_);
         worker_ = nullptr;
     }

@@ -143,7 +143,14 @@ struct Case
     const char *summary; // a piece of the summary's text
     Closing closing;
     const char *wineDiffers = nullptr; // why Wine cannot show this, where it cannot
+    const wchar_t *onDisk = nullptr;   // the input's name in the folder, where it is not the typed one
 };
+
+// A file name of `length` characters that ends in ".txt".
+std::wstring longName(std::size_t length)
+{
+    return std::wstring(length - 4, L'L') + L".txt";
+}
 
 // Wine's ntdll exports its version; Windows' does not.
 bool underWine()
@@ -161,7 +168,9 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring fileName = c.typed.size() >= 2 && c.typed.front() == L'"' ? c.typed.substr(1, c.typed.size() - 2)
                                                                                  : c.typed;
-    const std::wstring inputPath = folder + L"\\" + fileName;
+    // The files as they are named in the folder: taken literally, so that a
+    // device's name is a file's, and blanks and dots at the end stay.
+    const std::wstring inputPath = L"\\\\?\\" + folder + L"\\" + (c.onDisk ? c.onDisk : fileName.c_str());
     const std::wstring outputPath = inputPath + L".morse";
     std::set<std::wstring> expectedFiles;
     HANDLE locked = INVALID_HANDLE_VALUE;
@@ -271,7 +280,7 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     std::set<std::wstring> expected = before;
     if (c.outcome == Outcome::Encoded) {
         check::that(output == morse, name + ": the output byte for byte");
-        expected.insert(outputPath.substr(folder.size() + 1));
+        expected.insert(outputPath.substr(outputPath.find_last_of(L'\\') + 1));
     } else if (c.older != Older::None) {
         check::that(output == olderOutput, name + ": the older output is untouched");
     } else {
@@ -346,6 +355,68 @@ void stoppedWhileWorking(const std::wstring &tavik, const std::wstring &folder, 
     check::that(waitFor([&] { return listFolder(folder).size() == expected; }), name + ": no temporary left");
 }
 
+// Its window closed while a read waits on an input that never answers: the
+// program ends at once, with exit code 1 and no output or temporary left.
+// Under Wine a Unix FIFO that the test prefix holds (see wine_prefix) is
+// such an input: its read cannot be cut short, as a serial port's cannot.
+void neverAnswers(const std::wstring &tavik, const std::wstring &folder)
+{
+    const std::string name = "closed while a read waits";
+    wchar_t drive[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"SystemDrive", drive, MAX_PATH);
+    const std::wstring input = std::wstring(drive) + L"\\never-answers";
+    // The writer's end, held open here and never written to; opened for
+    // reading too, so that opening it does not wait for a reader.
+    const HANDLE writer = CreateFileW(input.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (writer == INVALID_HANDLE_VALUE && !underWine()) {
+        std::printf("SKIP: %s: no input that never answers here\n", name.c_str());
+        return;
+    }
+    if (!check::that(writer != INVALID_HANDLE_VALUE && GetFileType(writer) == FILE_TYPE_PIPE,
+                     name + ": the prefix's FIFO " + toUtf8(input))) {
+        if (writer != INVALID_HANDLE_VALUE)
+            CloseHandle(writer);
+        return;
+    }
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring commandLine = L"TAVIK.EXE " + input;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!check::that(CreateProcessW(tavik.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    folder.c_str(), &startup, &process),
+                     name + ": started")) {
+        CloseHandle(writer);
+        return;
+    }
+    HWND window = nullptr;
+    std::wstring heading;
+    const bool working = waitFor([&] {
+        window = windowOf(process.dwProcessId);
+        return window && (heading = textOf(GetDlgItem(window, IDC_HEADING))).rfind(L"Encoding ", 0) == 0;
+    });
+    check::that(working, name + ": its window says " + show(heading));
+    // The output's temporary, beside the input, is made before the first read.
+    const auto temporaries = [&] {
+        std::size_t count = 0;
+        for (const std::wstring &file : listFolder(drive))
+            count += file.rfind(L"~never-answers", 0) == 0;
+        return count;
+    };
+    waitFor([&] { return temporaries() > 0; }, 10);
+    const ULONGLONG closedAt = GetTickCount64();
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    DWORD code = 99;
+    const bool ended = waitForEnd(process, code);
+    const ULONGLONG took = GetTickCount64() - closedAt;
+    check::that(ended && code == 1,
+                name + ": ended " + std::to_string(took) + " ms after the close, exit code " + std::to_string(code));
+    check::that(waitFor([&] { return temporaries() == 0; }), name + ": no temporary left");
+    check::that(listFolder(folder).empty(), name + ": nothing written beside it");
+    CloseHandle(writer);
+}
+
 // Cancelled (its window closed while it works), the file layer removes the
 // temporary it had made and leaves an older output as it was.
 void cancelled(const std::wstring &folder)
@@ -389,6 +460,32 @@ int wmain(int argc, wchar_t *argv[])
         {"read fails half-way", L"locked part.txt", Input::LockedPart, Older::None, Outcome::Failed, "cannot read",
          Closing::Enter, "Wine's ReadFile does not honour another process's byte-range lock"},
         {"no name", L"", Input::Missing, Older::None, Outcome::NoName, "usage: TAVIK.EXE FILE", Closing::Escape},
+        // The temporary's name is longer than the output's: it is cut to fit.
+        {"a name of 240 characters", longName(240), Input::Text, Older::None, Outcome::Encoded, "3 lines, ",
+         Closing::Enter},
+        {"a name of 249 characters", longName(249), Input::Text, Older::None, Outcome::Encoded, "3 lines, ",
+         Closing::Enter},
+        {"a name of 250 characters, its output's too long", longName(250), Input::Text, Older::None, Outcome::Failed,
+         "cannot write", Closing::Enter},
+        // Windows drops blanks and dots at a name's end, and matches names
+        // whatever their case: the output is named after the file read.
+        {"a blank at the end", L"a.txt ", Input::Text, Older::None, Outcome::Encoded, "\\a.txt.morse\r\n",
+         Closing::Enter, nullptr, L"a.txt"},
+        {"a dot at the end", L"b.txt.", Input::Text, Older::None, Outcome::Encoded, "\\b.txt.morse\r\n", Closing::Enter,
+         nullptr, L"b.txt"},
+        {"another case", L"C.TXT", Input::Text, Older::None, Outcome::Encoded, "\\c.txt.morse\r\n", Closing::Enter,
+         nullptr, L"c.txt"},
+        // Names kept for devices open the device, which may never answer,
+        // even where a file of that name is there.
+        {"COM1", L"COM1", Input::Missing, Older::None, Outcome::Failed, "\"COM1\" is a device, not a text file",
+         Closing::Escape},
+        {"aux.txt, with a file of that name", L"aux.txt", Input::Text, Older::None, Outcome::Failed,
+         "is a device, not a text file", Closing::Escape},
+        {"NUL", L"NUL", Input::Missing, Older::None, Outcome::Failed, "is a device, not a text file", Closing::Enter},
+        {"Lpt9 .log, in a folder", L"sub\\Lpt9 .log", Input::Missing, Older::None, Outcome::Failed,
+         "is a device, not a text file", Closing::Enter},
+        {"con.txt.bak", L"con.txt.bak", Input::Missing, Older::None, Outcome::Failed, "is a device, not a text file",
+         Closing::Enter},
     };
     const std::wstring root = temporaryRoot();
     removeTree(root);
@@ -398,6 +495,7 @@ int wmain(int argc, wchar_t *argv[])
         run(tavik, root + L"\\case-" + std::to_wstring(++n), c);
     stoppedWhileWorking(tavik, root + L"\\closed", Stop::CloseWindow);
     stoppedWhileWorking(tavik, root + L"\\ended", Stop::EndProcess);
+    neverAnswers(tavik, root + L"\\never answers");
     cancelled(root + L"\\cancelled");
     removeTree(root);
     return check::summary();
