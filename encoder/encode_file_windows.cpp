@@ -315,7 +315,12 @@ FileResult encodeFile(const std::wstring &inputPath, Progress *progress)
         if (progress && progress->cancel)
             return fail("cancelled");
         DWORD read = 0;
-        if (!ReadFile(input.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+        if (progress)
+            progress->reading = true;
+        const bool readOk = ReadFile(input.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
+        if (progress)
+            progress->reading = false;
+        if (!readOk) {
             // A pipe whose writer has gone is at its end.
             if (GetLastError() != ERROR_BROKEN_PIPE)
                 return cannotRead();

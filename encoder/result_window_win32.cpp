@@ -17,7 +17,7 @@ constexpr UINT finishedMessage = WM_APP;
 constexpr UINT refontMessage = WM_APP + 1;
 constexpr UINT_PTR progressTimer = 1;
 
-// How long closing waits for the work to stop before the program ends anyway.
+// How long closing waits for a read to stop before the program ends anyway.
 constexpr DWORD closeWaitMs = 500;
 
 // Below this size the work is done before a progress bar could be read.
@@ -247,10 +247,15 @@ void ResultWindow::close()
         CancelSynchronousIo(worker_);
         // Some reads cannot be cut short (a serial port, a pipe under some
         // drivers) and would hold the program for good: it ends without
-        // them. The temporary output is marked for deletion, so the system
-        // removes it as the process's handles close.
-        if (WaitForSingleObject(worker_, closeWaitMs) != WAIT_OBJECT_0)
-            ExitProcess(1);
+        // them. The temporary output is still marked for deletion then, so
+        // the system removes it as the process's handles close. Anything else
+        // the work does ends, and is waited for: moving the output into
+        // place, say.
+        const ULONGLONG deadline = GetTickCount64() + closeWaitMs;
+        while (WaitForSingleObject(worker_, 50) == WAIT_TIMEOUT) {
+            if (progress_.reading && GetTickCount64() >= deadline)
+                ExitProcess(1);
+        }
         CloseHandle(worker_);
         worker_ = nullptr;
     }
