@@ -219,6 +219,19 @@ std::wstring finalPathOf(HANDLE file)
     }
 }
 
+// The last part of the name of the file a handle has open, as the system has
+// it: for where the whole path is not to be had (Wine gives none longer than
+// MAX_PATH).
+std::wstring openedName(HANDLE file)
+{
+    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+    if (!GetFileInformationByHandleEx(file, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size())))
+        return {};
+    const auto *info = reinterpret_cast<const FILE_NAME_INFO *>(buffer.data());
+    const std::wstring path(info->FileName, info->FileNameLength / sizeof(wchar_t));
+    return path.substr(path.find_last_of(L'\\') + 1);
+}
+
 // A path as the user writes it: without the "\\?\" (or "\\?\UNC\") the
 // system puts in front.
 std::wstring forUser(const std::wstring &path)
@@ -293,6 +306,9 @@ FileResult encodeFile(const std::wstring &inputPath, Progress *progress)
         if (const std::wstring opened = finalPathOf(input.get()); !opened.empty()) {
             outputPath = opened + L".morse";
             result.outputPath = toUtf8(forUser(outputPath));
+        } else if (const std::wstring name = openedName(input.get()); !name.empty()) {
+            outputPath = inputPath.substr(0, inputPath.find_last_of(L"\\/:") + 1) + name + L".morse";
+            result.outputPath = toUtf8(outputPath);
         }
     }
 

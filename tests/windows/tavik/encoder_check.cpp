@@ -143,13 +143,19 @@ struct Case
     const char *summary; // a piece of the summary's text
     Closing closing;
     const char *wineDiffers = nullptr; // why Wine cannot show this, where it cannot
-    const wchar_t *onDisk = nullptr;   // the input's name in the folder, where it is not the typed one
+    std::wstring onDisk = {};          // the input's name in the folder, where it is not the typed one
 };
 
 // A file name of `length` characters that ends in ".txt".
 std::wstring longName(std::size_t length)
 {
     return std::wstring(length - 4, L'L') + L".txt";
+}
+
+// A folder's name that makes a path in it longer than MAX_PATH.
+std::wstring deepFolder()
+{
+    return std::wstring(230, L'f');
 }
 
 // Wine's ntdll exports its version; Windows' does not.
@@ -170,8 +176,10 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
                                                                                  : c.typed;
     // The files as they are named in the folder: taken literally, so that a
     // device's name is a file's, and blanks and dots at the end stay.
-    const std::wstring inputPath = L"\\\\?\\" + folder + L"\\" + (c.onDisk ? c.onDisk : fileName.c_str());
+    const std::wstring inputPath = L"\\\\?\\" + folder + L"\\" + (c.onDisk.empty() ? fileName : c.onDisk);
     const std::wstring outputPath = inputPath + L".morse";
+    const std::wstring inputFolder = inputPath.substr(0, inputPath.find_last_of(L'\\'));
+    CreateDirectoryW(inputFolder.c_str(), nullptr);
     std::set<std::wstring> expectedFiles;
     HANDLE locked = INVALID_HANDLE_VALUE;
     switch (c.input) {
@@ -205,7 +213,7 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     HANDLE held = INVALID_HANDLE_VALUE;
     if (c.older == Older::Held)
         held = CreateFileW(outputPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    const std::set<std::wstring> before = listFolder(folder);
+    const std::set<std::wstring> before = listFolder(inputFolder);
 
     // As Zelvane starts it: the name as typed after "TAVIK.EXE ".
     std::wstring commandLine = L"TAVIK.EXE " + c.typed;
@@ -286,7 +294,7 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     } else {
         check::that(!exists, name + ": no output");
     }
-    const std::set<std::wstring> after = listFolder(folder);
+    const std::set<std::wstring> after = listFolder(inputFolder);
     std::wstring listing;
     for (const std::wstring &file : after)
         listing += L" " + file;
@@ -473,6 +481,8 @@ int wmain(int argc, wchar_t *argv[])
          Closing::Enter, nullptr, L"a.txt"},
         {"a dot at the end", L"b.txt.", Input::Text, Older::None, Outcome::Encoded, "\\b.txt.morse\r\n", Closing::Enter,
          nullptr, L"b.txt"},
+        {"a blank at the end, the path longer than MAX_PATH", deepFolder() + L"\\d.txt ", Input::Text, Older::None,
+         Outcome::Encoded, "\\d.txt.morse\r\n", Closing::Enter, nullptr, deepFolder() + L"\\d.txt"},
         {"another case", L"C.TXT", Input::Text, Older::None, Outcome::Encoded, "\\c.txt.morse\r\n", Closing::Enter,
          nullptr, L"c.txt"},
         // Names kept for devices open the device, which may never answer,
