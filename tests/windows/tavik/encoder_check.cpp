@@ -425,6 +425,27 @@ void neverAnswers(const std::wstring &tavik, const std::wstring &folder)
     CloseHandle(writer);
 }
 
+// A character device under a name that is no device's: refused, as the
+// device names are. Under Wine the test prefix links one to /dev/null (see
+// wine_prefix).
+void characterDevice()
+{
+    const std::string name = "a character device";
+    wchar_t drive[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"SystemDrive", drive, MAX_PATH);
+    const std::wstring device = std::wstring(drive) + L"\\null-device";
+    if (!check::exists(device) && !underWine()) {
+        std::printf("SKIP: %s: none here\n", name.c_str());
+        return;
+    }
+    const tavik::FileResult result = tavik::encodeFile(device);
+    std::string expected = toUtf8(device);
+    expected.insert(expected.begin(), '"');
+    expected += "\" is a device, not a text file";
+    check::that(!result.ok && result.error == expected, name + ": " + result.error);
+    check::that(!check::exists(device + L".morse"), name + ": no output");
+}
+
 // Cancelled (its window closed while it works), the file layer removes the
 // temporary it had made and leaves an older output as it was.
 void cancelled(const std::wstring &folder)
@@ -506,6 +527,7 @@ int wmain(int argc, wchar_t *argv[])
     stoppedWhileWorking(tavik, root + L"\\closed", Stop::CloseWindow);
     stoppedWhileWorking(tavik, root + L"\\ended", Stop::EndProcess);
     neverAnswers(tavik, root + L"\\never answers");
+    characterDevice();
     cancelled(root + L"\\cancelled");
     removeTree(root);
     return check::summary();
