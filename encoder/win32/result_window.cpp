@@ -17,6 +17,9 @@ constexpr UINT finishedMessage = WM_APP;
 constexpr UINT refontMessage = WM_APP + 1;
 constexpr UINT_PTR progressTimer = 1;
 
+// How long closing waits for a read to stop before the program ends anyway.
+constexpr DWORD closeWaitMs = 500;
+
 // Below this size the work is done before a progress bar could be read.
 constexpr std::uint64_t progressThreshold = 8u << 20;
 
@@ -248,7 +251,17 @@ void ResultWindow::close()
         // A read that waits on its input (a pipe, a slow share) is cut short.
         progress_.cancel = true;
         CancelSynchronousIo(worker_);
-        WaitForSingleObject(worker_, INFINITE);
+        // Some reads cannot be cut short (a serial port, a pipe under some
+        // drivers) and would hold the program for good: it ends without
+        // them. The temporary output is still marked for deletion then, so
+        // the system removes it as the process's handles close. Anything else
+        // the work does ends, and is waited for: moving the output into
+        // place, say.
+        const ULONGLONG deadline = GetTickCount64() + closeWaitMs;
+        while (WaitForSingleObject(worker_, 50) == WAIT_TIMEOUT) {
+            if (progress_.reading && GetTickCount64() >= deadline)
+                ExitProcess(1);
+        }
         CloseHandle(worker_);
         worker_ = nullptr;
     }

@@ -1056,6 +1056,9 @@ void about()
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT work = monitor.rcWork;
+    // Else a place that ignores where the work area starts looks centred.
+    check::that(work.left != monitor.rcMonitor.left && work.top != monitor.rcMonitor.top,
+                "the work area does not start at the screen's corner: " + shown(work));
 
     const MainControls controls = controlsOf(main);
     enum class Open { AltA, ClickAbout, EnterOnAbout };
