@@ -36,7 +36,8 @@ if(WIN32)
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
     # The product at the foot of each page, where NSIS would name itself
     # (CPack's own setting adds a trim that makensis refuses off Windows).
-    set(CPACK_NSIS_DEFINES "Unicode true\n  Target amd64-unicode\n  BrandingText '${ZELVANE_NAME} ${PROJECT_VERSION}'")
+    set(CPACK_NSIS_DEFINES "Unicode true\n  Target amd64-unicode\n  BrandingText '${ZELVANE_NAME} ${PROJECT_VERSION}'
+  !include '${PROJECT_SOURCE_DIR}/resources/running.nsh'")
     set(CPACK_NSIS_PACKAGE_NAME Zelvane)
     set(CPACK_NSIS_DISPLAY_NAME Zelvane)
     set(CPACK_NSIS_MUI_ICON ${ZELVANE_ICON_DIR}/zelvane.ico)
@@ -45,10 +46,21 @@ if(WIN32)
     set(CPACK_NSIS_URL_INFO_ABOUT "${PROJECT_HOMEPAGE_URL}")
     set(CPACK_NSIS_CONTACT "${ZELVANE_CONTACT}")
     set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
-    set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+    # Neither installs nor uninstalls while zelvane.exe or TAVIK.EXE runs from
+    # the folder (running.nsh). An earlier installation is uninstalled first,
+    # after that check for its own folder: so not in CPack's start-up code,
+    # which runs before it and goes on whatever the uninstaller's outcome.
+    set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "
+  Push $INSTDIR
+  Push installed
+  Call zelvaneStopIfRunning
+  Call zelvaneUninstallEarlier")
     # The installer keeps its folder and Start-menu choice under the maker's
     # key; uninstalling removes that key, and the maker's too once empty.
     set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+  Push $INSTDIR
+  Push uninstalled
+  Call un.zelvaneStopIfRunning
   DeleteRegKey SHCTX 'Software\\\\${ZELVANE_MAKER}\\\\Zelvane'
   DeleteRegKey /ifempty SHCTX 'Software\\\\${ZELVANE_MAKER}'")
     # The Start-menu shortcut: Zelvane, to zelvane.exe in the folder itself.

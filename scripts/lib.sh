@@ -16,7 +16,7 @@ RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland fonts-dejavu-core)
 WITH_X_PACKAGES=(xvfb openbox x11-utils x11-xserver-utils dbus dbus-x11 at-spi2-core)
 TEST_PACKAGES=(
     "${WITH_X_PACKAGES[@]}"
-    xauth xdotool wmctrl imagemagick
+    xauth xdotool wmctrl xclip imagemagick
     python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
     locales libc-l10n
     desktop-file-utils appstream appstream-compose librsvg2-common

@@ -3,13 +3,17 @@
 //
 // encodeFile's pipeline: a file read, encoded and written in many small
 // pieces gives byte for byte and count for count what one encoder reading the
-// whole text gives; and the output's permissions.
+// whole text gives; the output's permissions; and a cancelled encoding.
 
 #include "encode_file.h"
+#include "test_support.h"
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavik;
 
@@ -66,6 +70,8 @@ private Q_SLOTS:
     void piecesMatchOneEncoder();
     void outputNoMoreReadableThanInput_data();
     void outputNoMoreReadableThanInput();
+    void cancelLeavesNoOutput_data();
+    void cancelLeavesNoOutput();
 };
 
 void TestEncodeFile::piecesMatchOneEncoder_data()
@@ -149,6 +155,65 @@ void TestEncodeFile::outputNoMoreReadableThanInput()
     struct stat info = {};
     QCOMPARE(::stat(QFile::encodeName(input + QStringLiteral(".morse")).constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 07777), outputMode);
+}
+
+void TestEncodeFile::cancelLeavesNoOutput_data()
+{
+    QTest::addColumn<bool>("midway");
+    QTest::addColumn<bool>("olderOutput");
+    QTest::addRow("cancelled before it starts") << false << false;
+    QTest::addRow("cancelled before it starts, over an older output") << false << true;
+    QTest::addRow("cancelled after a first read") << true << false;
+    QTest::addRow("cancelled after a first read, over an older output") << true << true;
+}
+
+void TestEncodeFile::cancelLeavesNoOutput()
+{
+    QFETCH(bool, midway);
+    QFETCH(bool, olderOutput);
+
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("c.txt"));
+    const QString output = input + QStringLiteral(".morse");
+    if (olderOutput) {
+        QFile older(output);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("older");
+    }
+    Progress progress;
+    FileResult result;
+    if (!midway) {
+        QFile file(input);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("SOS\n");
+        file.close();
+        progress.cancel = true;
+        result = encodeFile(input.toStdString(), &progress);
+    } else {
+        // A pipe holds the encoding after its first read until the cancel
+        // request is made; the next read then returns, and more would follow.
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        auto running = std::async(std::launch::async, [&] { return encodeFile(input.toStdString(), &progress); });
+        const int writer = ::open(QFile::encodeName(input).constData(), O_WRONLY | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        auto closeWriter = qScopeGuard([&] { ::close(writer); });
+        QCOMPARE(::write(writer, "SOS SOS\n", 8), ssize_t(8));
+        ZELVANE_TRY_COMPARE_WITH_TIMEOUT(progress.bytesRead.load(), std::uint64_t(8), 30000);
+        progress.cancel = true;
+        QCOMPARE(::write(writer, "SOS\n", 4), ssize_t(4));
+        closeWriter.dismiss();
+        ::close(writer);
+        result = running.get();
+    }
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, std::string("cancelled"));
+    const QStringList expected = olderOutput ? QStringList{QStringLiteral("c.txt"), QStringLiteral("c.txt.morse")}
+                                             : QStringList{QStringLiteral("c.txt")};
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        expected);
+    if (olderOutput)
+        QCOMPARE(readAll(output), QByteArray("older"));
 }
 
 QTEST_GUILESS_MAIN(TestEncodeFile)

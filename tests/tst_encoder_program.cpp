@@ -35,6 +35,7 @@ struct StartSetup
     bool closeStandard = false; // 0, 1 and 2 closed
     rlim_t fileSizeLimit = 0;   // RLIMIT_FSIZE, when not 0
     bool unreachableDisplay = false;
+    int umask = -1; // set when not -1
 };
 
 void prepare(QProcess &process, const QString &folder, const StartSetup &setup)
@@ -55,6 +56,8 @@ void prepare(QProcess &process, const QString &folder, const StartSetup &setup)
             const rlimit limit = {setup.fileSizeLimit, setup.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (setup.umask >= 0)
+            ::umask(static_cast<mode_t>(setup.umask));
         if (setup.closeStandard) {
             for (int fd = 0; fd <= 2; ++fd)
                 ::close(fd);
@@ -141,6 +144,7 @@ enum class Failure { Missing, Folder, Unreadable, ReadOnlyFolder, OutputIsFolder
 
 enum class Hostile {
     LongBaseName,       // a base name of 245 bytes
+    LongestBaseName,    // a base name of 249 bytes: its output's name is as long as a name can be
     NearPathMax,        // a path 10 bytes short of the system's limit
     FileSizeLimit,      // the output would pass RLIMIT_FSIZE
     SignalMidWrite,     // a signal that ends the process, while the output is written
@@ -149,6 +153,7 @@ enum class Hostile {
     UnreachableDisplay, // DISPLAY names no server, the report goes to a pipe
     FormatCharacters,   // bidirectional and zero-width characters in the text
     ByteOrderMark,      // a UTF-8 byte order mark at the start
+    EscapesInName,      // terminal escapes in the file's name
 };
 
 } // namespace
@@ -165,6 +170,8 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void noRoomLeavesNothing();
+    void outputTakesTheInputsGroup_data();
+    void outputTakesTheInputsGroup();
     void hostile_data();
     void hostile();
 
@@ -327,12 +334,104 @@ void TestEncoderProgram::noRoomLeavesNothing()
     QCOMPARE(readFile(input), text);
 }
 
+namespace {
+
+std::vector<gid_t> ownGroups()
+{
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<std::size_t>(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+    groups.push_back(::getegid());
+    return groups;
+}
+
+} // namespace
+
+void TestEncoderProgram::outputTakesTheInputsGroup_data()
+{
+    QTest::addColumn<bool>("member");
+    QTest::addRow("a group the user is in") << true;
+    QTest::addRow("a group the user is not in") << false;
+}
+
+void TestEncoderProgram::outputTakesTheInputsGroup()
+{
+    QFETCH(bool, member);
+
+    // As root: user 65534 whose own group is 65534, also in group 5050,
+    // encodes a file of group 5050 or 5051. As another user: a file given
+    // one of the user's other groups, or a link to a file of a group the user
+    // is not in (no one else can give a file such a group).
+    const QString folder = dir_->filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkdir(folder));
+    QString input = folder + QStringLiteral("/hr.txt");
+    QStringList runAs;
+    gid_t group = 0;
+    if (isRoot()) {
+        group = member ? 5050 : 5051;
+        runAs = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--groups=5050")};
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        writeFile(input, "SOS\n");
+        QCOMPARE(::chown(QFile::encodeName(input).constData(), 65534, group), 0);
+        QCOMPARE(::chmod(QFile::encodeName(input).constData(), 0640), 0);
+    } else if (member) {
+        const std::vector<gid_t> groups = ownGroups();
+        const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+        if (other == groups.end())
+            QSKIP("the test's user is in no group but its own, and only root can make it one");
+        group = *other;
+        writeFile(input, "SOS\n");
+        QCOMPARE(::chown(QFile::encodeName(input).constData(), uid_t(-1), group), 0);
+        QCOMPARE(::chmod(QFile::encodeName(input).constData(), 0640), 0);
+    } else {
+        const std::vector<gid_t> groups = ownGroups();
+        QString target;
+        for (const char *candidate : {"/etc/hostname", "/etc/os-release", "/etc/passwd", "/etc/group"}) {
+            struct stat info = {};
+            if (::stat(candidate, &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate, R_OK) == 0
+                && std::find(groups.begin(), groups.end(), info.st_gid) == groups.end()) {
+                target = QString::fromLatin1(candidate);
+                group = info.st_gid;
+                break;
+            }
+        }
+        if (target.isEmpty())
+            QSKIP("no readable file here has a group the test's user is not in");
+        QVERIFY(QFile::link(target, input));
+    }
+    struct stat in = {};
+    QCOMPARE(::stat(QFile::encodeName(input).constData(), &in), 0);
+
+    QProcess process;
+    StartSetup setup;
+    setup.umask = 022;
+    prepare(process, folder, setup);
+    if (runAs.isEmpty())
+        process.start(QStringLiteral(TAVIK_EXE), {input});
+    else
+        process.start(QStringLiteral("setpriv"),
+                      runAs + QStringList{QStringLiteral("--"), QStringLiteral(TAVIK_EXE), input});
+    const Run run = finish(process);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    struct stat out = {};
+    QCOMPARE(::stat(QFile::encodeName(input + QStringLiteral(".morse")).constData(), &out), 0);
+    const mode_t readWrite = in.st_mode & 0666 & ~mode_t(022);
+    if (member) {
+        QCOMPARE(out.st_gid, group);
+        QCOMPARE(int(out.st_mode & 07777), int(readWrite));
+    } else {
+        QVERIFY(out.st_gid != group);
+        QCOMPARE(int(out.st_mode & 07777), int(readWrite & 0707));
+    }
+}
+
 void TestEncoderProgram::hostile_data()
 {
     QTest::addColumn<Hostile>("hostile");
     QTest::addColumn<int>("signalNumber");
 
     QTest::addRow("base name of 245 bytes") << Hostile::LongBaseName << 0;
+    QTest::addRow("base name of 249 bytes") << Hostile::LongestBaseName << 0;
     QTest::addRow("path 10 bytes short of PATH_MAX") << Hostile::NearPathMax << 0;
     QTest::addRow("output past the file size limit") << Hostile::FileSizeLimit << 0;
     QTest::addRow("SIGUSR1 mid-write") << Hostile::SignalMidWrite << int(SIGUSR1);
@@ -345,6 +444,7 @@ void TestEncoderProgram::hostile_data()
     QTest::addRow("unreachable display, report to a pipe") << Hostile::UnreachableDisplay << 0;
     QTest::addRow("bidirectional and zero-width characters") << Hostile::FormatCharacters << 0;
     QTest::addRow("byte order mark") << Hostile::ByteOrderMark << 0;
+    QTest::addRow("terminal escapes in the name") << Hostile::EscapesInName << 0;
 }
 
 void TestEncoderProgram::hostile()
@@ -354,9 +454,11 @@ void TestEncoderProgram::hostile()
     const QString root = dir_->path();
 
     switch (hostile) {
-    case Hostile::LongBaseName: {
-        // NAME.morse is legal: 251 bytes.
-        const QString name = QString(241, QLatin1Char('n')) + QStringLiteral(".txt");
+    case Hostile::LongBaseName:
+    case Hostile::LongestBaseName: {
+        // NAME.morse is legal: 251 or 255 bytes.
+        const QString name = QString(hostile == Hostile::LongBaseName ? 241 : NAME_MAX - 10, QLatin1Char('n'))
+            + QStringLiteral(".txt");
         writeFile(dir_->filePath(name), "SOS\n");
         const Run run = runEncoder(root, {name});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -487,6 +589,23 @@ void TestEncoderProgram::hostile()
         QVERIFY2(run.out.contains(QStringLiteral("1 line, 4 characters: 3 encoded, none without a Morse code.")),
                  qPrintable(run.out));
         QCOMPARE(readFile(dir_->filePath(QStringLiteral("a.txt.morse"))), QByteArray("... --- ...\n"));
+        break;
+    }
+    case Hostile::EscapesInName: {
+        // Printed raw, the name would clear the screen and retitle the terminal.
+        const QString name = QStringLiteral("\x1b[2J\x1b]0;owned\a\u202e.txt");
+        const QString shown = QStringLiteral("\\e[2J\\e]0;owned\\a<U+202E>.txt");
+        const Run missing = runEncoder(root, {name});
+        QCOMPARE(missing.exitCode, 1);
+        QCOMPARE(missing.err.trimmed(),
+                 QStringLiteral("TAVIK.EXE: cannot read \"%1\": No such file or directory").arg(shown));
+        writeFile(dir_->filePath(name), "SOS\n");
+        const Run run = runEncoder(root, {name});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith(QStringLiteral("Wrote %1/%2.morse\n").arg(QDir(root).canonicalPath(), shown)),
+                 qPrintable(run.out));
+        QVERIFY(!run.out.contains(QChar(0x1B)) && !run.out.contains(QChar(0x07)) && !run.out.contains(QChar(0x202E)));
+        QCOMPARE(readFile(dir_->filePath(name + QStringLiteral(".morse"))), QByteArray("... --- ...\n"));
         break;
     }
     }

@@ -8,9 +8,12 @@
 #include "main_window.h"
 #include "window_support.h"
 
+#include <QClipboard>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStyleHints>
 #include <QtTest>
@@ -39,6 +42,8 @@ private Q_SLOTS:
     void errorBox_data();
     void errorBox();
     void longTextHoldsTheCursorSteady();
+    void insertedTextEndsAtItsFirstLineBreak_data();
+    void insertedTextEndsAtItsFirstLineBreak();
 
 private:
     template<class T>
@@ -302,6 +307,124 @@ void TestMainWindow::longTextHoldsTheCursorSteady()
     QCOMPARE(hints->cursorFlashTime(), 0);
     fileName->setText(QStringLiteral("notes.txt"));
     QCOMPARE(hints->cursorFlashTime(), normal);
+}
+
+// How text comes into the box.
+enum class Insertion { CtrlV, ShiftInsert, ContextMenu, Drop, InputMethod, SetText };
+
+void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
+{
+    QTest::addColumn<Insertion>("insertion");
+    QTest::addColumn<QString>("before"); // "|" is the cursor, "[...]" a selection
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("after");
+
+    struct Row
+    {
+        const char *name;
+        const char16_t *before, *inserted, *after;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"LF at the end", u"|", u"cpu.txt\n", u"cpu.txt|"},
+        {"LF inside", u"|", u"line1\nline2\ttab", u"line1|"},
+        {"CR", u"|", u"a\rb", u"a|"},
+        {"CRLF", u"|", u"a.txt\r\nb.txt\r\n", u"a.txt|"},
+        {"NEL", u"|", u"a\u0085b", u"a|"},
+        {"line separator", u"|", u"a\u2028b", u"a|"},
+        {"paragraph separator", u"|", u"a\u2029b", u"a|"},
+        {"break first", u"ab|", u"\nzz", u"ab|"},
+        {"into the middle", u"ab|cd", u"x\ny", u"abx|cd"},
+        {"over a selection", u"ab[cd]ef", u"x\ry", u"abx|ef"},
+        {"tabs and other controls kept", u"|", u"a\tb\u000Bc\u000Cd", u"a\tb\u000Bc\u000Cd|"},
+        {"no break", u"my |.txt", u"long file", u"my long file|.txt"},
+    };
+    // clang-format on
+    const std::pair<const char *, Insertion> ways[] = {
+        {"Ctrl+V", Insertion::CtrlV},
+        {"Shift+Insert", Insertion::ShiftInsert},
+        {"context menu", Insertion::ContextMenu},
+        {"drop", Insertion::Drop},
+        {"input method", Insertion::InputMethod},
+    };
+    for (const auto &[way, insertion] : ways) {
+        for (const Row &row : rows) {
+            // A drop goes where it is dropped, never over the selection.
+            if (insertion == Insertion::Drop && std::u16string_view(row.before).find(u'[') != std::u16string_view::npos)
+                continue;
+            QTest::addRow("%s, %s", way, row.name) << insertion << QString::fromUtf16(row.before)
+                                                   << QString::fromUtf16(row.inserted) << QString::fromUtf16(row.after);
+        }
+    }
+    QTest::addRow("set as the text") << Insertion::SetText << "|"
+                                     << "a\nb\nc"
+                                     << "a|";
+}
+
+void TestMainWindow::insertedTextEndsAtItsFirstLineBreak()
+{
+    QFETCH(Insertion, insertion);
+    QFETCH(QString, before);
+    QFETCH(QString, inserted);
+    QFETCH(QString, after);
+
+    auto *fileName = child<QLineEdit>("FileName");
+    QString text = before;
+    const qsizetype open = text.indexOf(QLatin1Char('['));
+    const qsizetype cursor = open >= 0 ? open : text.indexOf(QLatin1Char('|'));
+    text.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('|'));
+    fileName->setText(text);
+    if (open >= 0)
+        fileName->setSelection(int(open), int(before.indexOf(QLatin1Char(']')) - open - 1));
+    else
+        fileName->setCursorPosition(int(cursor));
+    fileName->setFocus();
+
+    switch (insertion) {
+    case Insertion::CtrlV:
+    case Insertion::ShiftInsert:
+    case Insertion::ContextMenu:
+        QGuiApplication::clipboard()->setText(inserted);
+        if (insertion == Insertion::ContextMenu) {
+            // The slot that the context menu's Paste is connected to.
+            fileName->paste();
+        } else {
+            QTest::keyClick(fileName, insertion == Insertion::CtrlV ? Qt::Key_V : Qt::Key_Insert,
+                            insertion == Insertion::CtrlV ? Qt::ControlModifier : Qt::ShiftModifier);
+        }
+        break;
+    case Insertion::Drop: {
+        // Dropped where the cursor stands.
+        QMimeData data;
+        data.setText(inserted);
+        const QPoint at = fileName->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(fileName, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(fileName, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(fileName, &drop);
+        QVERIFY(drop.isAccepted());
+        break;
+    }
+    case Insertion::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(inserted);
+        QApplication::sendEvent(fileName, &commit);
+        break;
+    }
+    case Insertion::SetText:
+        fileName->setText(inserted);
+        break;
+    }
+
+    QString shown = fileName->text();
+    shown.insert(fileName->cursorPosition(), QLatin1Char('|'));
+    QCOMPARE(shown, after);
+
+    // Enter still presses OK, with the one line.
+    QTest::keyClick(fileName, Qt::Key_Return);
+    QCOMPARE(launcher_.lines, (std::vector<std::string>{"TAVIK.EXE " + fileName->text().toStdString()}));
 }
 
 QTEST_MAIN(TestMainWindow)

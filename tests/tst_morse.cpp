@@ -67,7 +67,8 @@ void TestMorse::encodes()
 void TestMorse::everyTableEntry()
 {
     // Each code is dots and dashes, and no two characters share one except the
-    // two cases of e-acute, and x with the multiplication sign.
+    // two cases of e-acute, and x with the multiplication sign. Each entry
+    // encodes in both its cases, alone and among others.
     QMap<QString, QList<uint>> byCode;
     for (const MorseEntry &entry : morseTable()) {
         const QString code = QString::fromLatin1(entry.code);
@@ -75,7 +76,11 @@ void TestMorse::everyTableEntry()
         QVERIFY(code.count(QLatin1Char('.')) + code.count(QLatin1Char('-')) == code.size());
         byCode[code] << uint(entry.character);
         const QString text = QString::fromUcs4(&entry.character, 1);
-        QCOMPARE(encode(text.toUtf8()), code);
+        for (const QString &form : {text.toUpper(), text.toLower()}) {
+            QVERIFY2(encode(form.toUtf8()) == code, qPrintable(form));
+            const QString among = QStringLiteral("E") + form + QStringLiteral("E");
+            QVERIFY2(encode(among.toUtf8()) == QStringLiteral(". ") + code + QStringLiteral(" ."), qPrintable(among));
+        }
     }
     for (auto it = byCode.cbegin(); it != byCode.cend(); ++it) {
         if (it.value().size() > 1)

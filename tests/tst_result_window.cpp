@@ -29,6 +29,8 @@ private Q_SLOTS:
     void showsTheResult();
     void showsAFailure();
     void progressOnALargeFile();
+    void amountReadWithoutAKnownSize_data();
+    void amountReadWithoutAKnownSize();
     void hostile_data();
     void hostile();
 };
@@ -54,6 +56,7 @@ enum class Hostile {
     ManyUnknown,       // thousands of distinct characters without a code
     NoName,            // started with no file name
     CloseWhileBlocked, // closed while the read waits on a pipe nobody writes
+    EscapesInName,     // terminal escapes and a reordering mark in the name
 };
 
 } // namespace
@@ -117,6 +120,65 @@ void TestResultWindow::progressOnALargeFile()
     QVERIFY(!bar->isVisible());
 }
 
+void TestResultWindow::amountReadWithoutAKnownSize_data()
+{
+    QTest::addColumn<bool>("endless");
+    QTest::addRow("a pipe") << false;
+    QTest::addRow("/dev/zero through a link") << true;
+}
+
+void TestResultWindow::amountReadWithoutAKnownSize()
+{
+    QFETCH(bool, endless);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(endless ? QStringLiteral("zero.txt") : QStringLiteral("pipe.txt"));
+    if (endless)
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), input));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+
+    auto window = std::make_unique<tavik::ResultWindow>(input.toStdString());
+    bool ended = false;
+    window->setEndWhileWorking([&] { ended = true; });
+    window->start();
+    auto *summary = part<QTextEdit>(window.get(), "summary");
+    auto *bar = part<QProgressBar>(window.get(), "progress");
+    if (endless) {
+        // The amount grows while it runs, and Close ends it.
+        const auto amount = [&] {
+            const QString text = summary->toPlainText();
+            return text.startsWith(QStringLiteral("Read "))
+                ? text.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char(',')).toULongLong()
+                : 0;
+        };
+        ZELVANE_TRY_VERIFY_WITH_TIMEOUT(amount() > 0, 30000);
+        const qulonglong first = amount();
+        ZELVANE_TRY_VERIFY_WITH_TIMEOUT(amount() > first, 30000);
+        QVERIFY(bar->isVisible());
+        QTest::keyClick(window.get(), Qt::Key_Escape);
+        QVERIFY(ended);
+        window.reset(); // cancels the work and waits for it
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("zero.txt")});
+        return;
+    }
+    const int writer = ::open(QFile::encodeName(input).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    auto closeWriter = qScopeGuard([&] { ::close(writer); });
+    const QByteArray text = QByteArray("sos ").repeated(1250);
+    QCOMPARE(::write(writer, text.constData(), std::size_t(text.size())), ssize_t(text.size()));
+    ZELVANE_TRY_COMPARE_WITH_TIMEOUT(summary->toPlainText(), QStringLiteral("Read 5,000 bytes (5.0 kB) so far"), 30000);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(::write(writer, "sos\n", 4), ssize_t(4));
+    ZELVANE_TRY_COMPARE_WITH_TIMEOUT(summary->toPlainText(), QStringLiteral("Read 5,004 bytes (5.0 kB) so far"), 30000);
+    closeWriter.dismiss();
+    ::close(writer);
+    ZELVANE_TRY_VERIFY_WITH_TIMEOUT(window->succeeded(), 30000);
+    QVERIFY(!bar->isVisible());
+    QVERIFY2(summaryText(window.get()).startsWith(QStringLiteral("Wrote ")), qPrintable(summaryText(window.get())));
+    QVERIFY(!ended);
+}
+
 void TestResultWindow::hostile_data()
 {
     QTest::addColumn<Hostile>("hostile");
@@ -125,6 +187,7 @@ void TestResultWindow::hostile_data()
     QTest::addRow("3,000 distinct characters without a code") << Hostile::ManyUnknown;
     QTest::addRow("no file name") << Hostile::NoName;
     QTest::addRow("closed while the read waits") << Hostile::CloseWhileBlocked;
+    QTest::addRow("escapes and a reordering mark in the name") << Hostile::EscapesInName;
 }
 
 void TestResultWindow::hostile()
@@ -155,6 +218,9 @@ void TestResultWindow::hostile()
         break;
     case Hostile::CloseWhileBlocked:
         QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        break;
+    case Hostile::EscapesInName:
+        input = dir.filePath(QStringLiteral("\x1b]0;owned\a\u202etxt.exe"));
         break;
     }
     if (!input.isEmpty() && hostile != Hostile::CloseWhileBlocked)
@@ -202,6 +268,23 @@ void TestResultWindow::hostile()
         QCOMPARE(heading->text(), QStringLiteral("No file name was given"));
         QVERIFY(summary.startsWith(QStringLiteral("usage: TAVIK.EXE FILE")));
         break;
+    case Hostile::EscapesInName: {
+        QVERIFY(window.succeeded());
+        const QString shown = QStringLiteral("\\e]0;owned\\a<U+202E>txt.exe");
+        QCOMPARE(window.windowTitle(), QStringLiteral("TAVIK.EXE - ") + shown);
+        QCOMPARE(heading->text(), QStringLiteral("Encoded ") + shown);
+        QCOMPARE(heading->toolTip(), dir.path() + QLatin1Char('/') + shown);
+        QVERIFY2(summary.contains(QFileInfo(dir.path()).canonicalFilePath() + QLatin1Char('/') + shown
+                                  + QStringLiteral(".morse")),
+                 qPrintable(summary));
+        for (const QString &text : {window.windowTitle(), heading->text(), heading->toolTip(), summary}) {
+            for (const QChar c : text)
+                QVERIFY2(c == QLatin1Char('\n')
+                             || (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format),
+                         qPrintable(text));
+        }
+        break;
+    }
     case Hostile::CloseWhileBlocked:
         break;
     }

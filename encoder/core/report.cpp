@@ -3,6 +3,7 @@
 #include "report.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace tavik {
 
@@ -43,6 +44,38 @@ bool isInvisible(char32_t c)
         || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
+// The length of the UTF-8 sequence at the start of `text` if it is valid
+// and whole (no overlong form, no surrogate), else 0.
+std::size_t sequenceLength(std::string_view text)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the second byte's range
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
 std::string place(const UnknownCharacter &u)
 {
     return "line " + std::to_string(u.line) + " column " + std::to_string(u.column);
@@ -63,10 +96,43 @@ std::string describeCharacter(const std::string &text)
     return "'" + text + "'";
 }
 
+std::string shownName(std::string_view name)
+{
+    std::string shown;
+    shown.reserve(name.size());
+    while (!name.empty()) {
+        const std::size_t length = sequenceLength(name);
+        char code[16];
+        if (length == 0) {
+            std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(name[0])));
+            shown += code;
+            name.remove_prefix(1);
+            continue;
+        }
+        const std::string character(name.substr(0, length));
+        name.remove_prefix(length);
+        const char32_t c = codePoint(character);
+        if (!isInvisible(c)) {
+            shown += character;
+            continue;
+        }
+        static constexpr char named[] = "abtnvfr";
+        if (c >= 0x07 && c <= 0x0D) {
+            shown += {'\\', named[c - 0x07]};
+        } else if (c == 0x1B) {
+            shown += "\\e";
+        } else {
+            std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
+            shown += code;
+        }
+    }
+    return shown;
+}
+
 std::string formatSummary(const FileResult &result)
 {
     const EncodingStats &s = result.stats;
-    std::string text = "Wrote " + result.outputPath + "\n";
+    std::string text = "Wrote " + shownName(result.outputPath) + "\n";
     text += plural(s.lines, "line", "lines") + ", " + plural(s.characters, "character", "characters") + ": "
         + std::to_string(s.encoded) + " encoded";
     if (s.unknown == 0) {
@@ -90,6 +156,33 @@ std::string formatSummary(const FileResult &result)
         text += ", and " + std::to_string(s.unknown - listed) + " more of other characters";
     text += "\n";
     return text;
+}
+
+std::string formatAmountRead(std::uint64_t bytes)
+{
+    const std::string digits = std::to_string(bytes);
+    std::string text = "Read ";
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    text += bytes == 1 ? " byte" : " bytes";
+    // In tenths of the unit, rounded, with whole numbers only: the figure
+    // must not follow the user's locale, which would write 1,2 for 1.2.
+    static constexpr const char *units[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+    std::uint64_t tenth = 100; // a tenth of the unit, in bytes
+    for (const char *unit : units) {
+        if (bytes < 1000)
+            break;
+        const std::uint64_t tenths = bytes / tenth + (bytes % tenth >= tenth / 2 ? 1 : 0);
+        if (tenths < 10000 || unit == units[std::size(units) - 1]) {
+            text += " (" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + unit + ")";
+            break;
+        }
+        tenth *= 1000;
+    }
+    return text + " so far";
 }
 
 std::string formatPreview(const std::string &morse, int maxLines, std::size_t maxColumns)

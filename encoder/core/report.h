@@ -4,7 +4,9 @@
 
 #include "file_result.h"
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tavik {
 
@@ -13,10 +15,21 @@ namespace tavik {
 // byte that is not UTF-8.
 std::string describeCharacter(const std::string &text);
 
+// A file's name as it may be shown on a console or in a window: controls,
+// format characters and the other characters `describeCharacter` names by
+// code point written "\e"-style (\a \b \t \n \v \f \r \e) or as <U+202E>,
+// and each byte that is not UTF-8 as \xFF; everything else as it is. Raw, a
+// name could move a terminal's cursor, retitle it or reorder the text around it.
+std::string shownName(std::string_view name);
+
 // The report on a finished encoding, as lines of plain text: the output path,
 // the counts, and the first few distinct characters with no code, each with
 // how often and where it first stands.
 std::string formatSummary(const FileResult &result);
+
+// How much of an input of no known size (a pipe, a device) has been read:
+// "Read 1,234,567 bytes (1.2 MB) so far".
+std::string formatAmountRead(std::uint64_t bytes);
 
 // The first `maxLines` lines of the Morse text, each cut at `maxColumns`.
 std::string formatPreview(const std::string &morse, int maxLines, std::size_t maxColumns);

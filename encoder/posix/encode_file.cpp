@@ -3,6 +3,7 @@
 #include "encode_file.h"
 
 #include "process_basics.h"
+#include "report.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <future>
@@ -37,7 +37,7 @@ constexpr std::size_t previewSize = 4096;
 enum SlotState : int { SlotFree, SlotFilling, SlotActive, SlotClosed };
 std::atomic<int> temporaryState{SlotFree};
 int temporaryFolder = -1;
-char temporaryName[NAME_MAX + 1];
+std::string temporaryName; // read by the handlers only while the slot is active
 
 void onEndingSignal(int number)
 {
@@ -48,9 +48,13 @@ void onEndingSignal(int number)
     std::raise(number);
 }
 
+// A name in a message, which is shown on a console or in a window.
 std::string quoted(const std::string &path)
 {
-    return "\"" + path + "\"";
+    std::string text(1, '"');
+    text += shownName(path);
+    text += '"';
+    return text;
 }
 
 std::string cannotRead(const std::string &path, int error)
@@ -146,6 +150,21 @@ public:
 
     int fd() const { return fd_; }
 
+    // Gives it the group `group`, so that its group permissions mean what the
+    // input's do; where the user may not, takes them away instead, so that
+    // the user's own group cannot read it. Returns 0 or an error number.
+    int takeGroup(gid_t group)
+    {
+        struct stat made = {};
+        if (fstat(fd_, &made) != 0)
+            return errno;
+        if (made.st_gid == group || fchown(fd_, static_cast<uid_t>(-1), group) == 0)
+            return 0;
+        if ((made.st_mode & 070) != 0 && fchmod(fd_, made.st_mode & 0707) != 0)
+            return errno;
+        return 0;
+    }
+
     // Writes it to the disk and renames it to `outputName`, replacing any
     // file of that name. Returns 0 or an error number.
     int commit(const std::string &outputName)
@@ -174,7 +193,7 @@ private:
         if (!temporaryState.compare_exchange_strong(expected, SlotFilling))
             return expected != SlotClosed;
         temporaryFolder = folder;
-        std::memcpy(temporaryName, name.c_str(), name.size() + 1);
+        temporaryName = name;
         expected = SlotFilling;
         if (!temporaryState.compare_exchange_strong(expected, SlotActive))
             return false; // closed meanwhile
@@ -260,6 +279,8 @@ void encodeInto(FileResult &result, Progress *progress, std::size_t pieceSize)
     // No more readable than the input: its read and write bits, less the umask.
     TemporaryOutput output;
     if (const int error = output.create(folder.get(), outputName, info.st_mode & 0666))
+        return fail(cannotWrite(outputPath, error));
+    if (const int error = output.takeGroup(info.st_gid))
         return fail(cannotWrite(outputPath, error));
 
     // The input is read in pieces cut where no character is split; up to
@@ -437,7 +458,7 @@ std::string joinArguments(int argc, const char *const argv[])
 void removeTemporaryNow()
 {
     if (temporaryState.exchange(SlotClosed) == SlotActive)
-        unlinkat(temporaryFolder, temporaryName, 0);
+        unlinkat(temporaryFolder, temporaryName.c_str(), 0);
 }
 
 void removeTemporaryOnExit()

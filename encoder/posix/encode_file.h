@@ -20,7 +20,8 @@ inline constexpr std::size_t defaultPieceSize = 256 << 10;
 // temporary file in the same folder and renamed into place only when
 // complete, so a failure leaves no partial output and an older output
 // untouched. The output gets the input's read and write permissions less the
-// umask. Memory use does not grow with the file's size. The input is only read.
+// umask, and its group; where the user may not give it that group, no group
+// permissions. Memory use does not grow with the file's size. The input is only read.
 FileResult encodeFile(const std::string &inputPath, Progress *progress = nullptr,
                       std::size_t pieceSize = defaultPieceSize);
 

@@ -8,7 +8,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -31,6 +30,13 @@ constexpr std::uint64_t progressThreshold = 8u << 20;
 
 constexpr int windowWidth = 520;
 
+// The name's last component, as it may be shown.
+QString shownBaseName(const std::string &fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    return QString::fromStdString(shownName(slash == std::string::npos ? fileName : fileName.substr(slash + 1)));
+}
+
 // At most this many lines of the summary are shown at once; it scrolls.
 constexpr int summaryLines = 12;
 
@@ -46,7 +52,7 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     })
 {
     setObjectName(QStringLiteral("ResultWindow"));
-    const QString shownName = QFileInfo(QString::fromStdString(fileName)).fileName();
+    const QString shownName = shownBaseName(fileName);
     setWindowTitle(shownName.isEmpty() ? QStringLiteral("TAVIK.EXE") : QStringLiteral("TAVIK.EXE - ") + shownName);
     setWindowIcon(zelvane::programWindowIcon());
 
@@ -160,12 +166,20 @@ void ResultWindow::poll()
     if (total >= progressThreshold) {
         progressBar_->show();
         progressBar_->setValue(static_cast<int>(progress_.bytesRead * 1000 / total));
+    } else if (total == 0) {
+        // A pipe or a device, which may never end: a busy bar and the amount
+        // read show that it runs, and that it may be closed.
+        progressBar_->setRange(0, 0);
+        progressBar_->show();
+        const QString read = QString::fromStdString(formatAmountRead(progress_.bytesRead));
+        if (summary_->toPlainText() != read)
+            summary_->setPlainText(read);
     }
 }
 
 void ResultWindow::setHeading(const QString &format)
 {
-    const QString name = QFileInfo(QString::fromStdString(fileName_)).fileName();
+    const QString name = shownBaseName(fileName_);
     const QFontMetrics metrics(heading_->font());
     const QMargins margins = layout()->contentsMargins();
     const int room = width() - margins.left() - margins.right() - metrics.horizontalAdvance(format.arg(QString()));
@@ -173,7 +187,7 @@ void ResultWindow::setHeading(const QString &format)
     heading_->setText(format.arg(shown));
     // Qt hands the tooltip to screen readers as the label's description: one
     // that repeated the name shown would be read out twice.
-    const QString whole = QString::fromStdString(fileName_);
+    const QString whole = QString::fromStdString(shownName(fileName_));
     heading_->setToolTip(shown == whole ? QString() : whole);
 }
 

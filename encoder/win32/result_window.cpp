@@ -17,6 +17,9 @@ constexpr UINT finishedMessage = WM_APP;
 constexpr UINT refontMessage = WM_APP + 1;
 constexpr UINT_PTR progressTimer = 1;
 
+// How long closing waits for a read to stop before the program ends anyway.
+constexpr DWORD closeWaitMs = 500;
+
 // Below this size the work is done before a progress bar could be read.
 constexpr std::uint64_t progressThreshold = 8u << 20;
 
@@ -50,7 +53,7 @@ std::wstring lastComponent(const std::wstring &path)
 
 ResultWindow::ResultWindow(std::wstring fileName)
     : fileName_(std::move(fileName))
-    , shownName_(lastComponent(fileName_))
+    , shownName_(toWide(shownName(toUtf8(lastComponent(fileName_)))))
 {
 }
 
@@ -162,6 +165,16 @@ void ResultWindow::onInit()
 void ResultWindow::onTimer()
 {
     const std::uint64_t total = progress_.bytesTotal;
+    if (total == 0) {
+        // A pipe or a device, which may never end: the amount read shows
+        // that it runs, and that it may be closed.
+        const std::wstring read = toWide(formatAmountRead(progress_.bytesRead));
+        if (read != shownAmount_) {
+            SetDlgItemTextW(window_, IDC_SUMMARY, read.c_str());
+            shownAmount_ = read;
+        }
+        return;
+    }
     if (total < progressThreshold)
         return;
     // The bar takes the summary's place until the result is there.
@@ -238,7 +251,17 @@ void ResultWindow::close()
         // A read that waits on its input (a pipe, a slow share) is cut short.
         progress_.cancel = true;
         CancelSynchronousIo(worker_);
-        WaitForSingleObject(worker_, INFINITE);
+        // Some reads cannot be cut short (a serial port, a pipe under some
+        // drivers) and would hold the program for good: it ends without
+        // them. The temporary output is still marked for deletion then, so
+        // the system removes it as the process's handles close. Anything else
+        // the work does ends, and is waited for: moving the output into
+        // place, say.
+        const ULONGLONG deadline = GetTickCount64() + closeWaitMs;
+        while (WaitForSingleObject(worker_, 50) == WAIT_TIMEOUT) {
+            if (progress_.reading && GetTickCount64() >= deadline)
+                ExitProcess(1);
+        }
         CloseHandle(worker_);
         worker_ = nullptr;
     }

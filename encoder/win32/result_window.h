@@ -44,6 +44,7 @@ private:
 
     std::wstring fileName_;
     std::wstring shownName_;
+    std::wstring shownAmount_; // the amount read, as shown while the size is not known
     Progress progress_;
     FileResult result_;
     HANDLE worker_ = nullptr;

@@ -3,6 +3,7 @@
 #include "encode_file.h"
 
 #include "launch.h"
+#include "report.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -20,9 +21,13 @@ namespace {
 constexpr std::size_t chunkSize = 256 << 10;
 constexpr std::size_t previewSize = 4096;
 
+// A name in a message, which is shown on a console or in a window.
 std::string quoted(const std::string &path)
 {
-    return "\"" + path + "\"";
+    std::string text(1, '"');
+    text += shownName(path);
+    text += '"';
+    return text;
 }
 
 std::string lastError()
@@ -59,13 +64,39 @@ private:
     HANDLE handle_;
 };
 
+// The longest name a folder entry may have, in UTF-16 units.
+constexpr std::size_t maxNameLength = 255;
+
+std::wstring hex(unsigned long value)
+{
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), L"0123456789abcdef"[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    return digits;
+}
+
+// The first `length` units of `name` at most, no surrogate pair split.
+std::wstring cutTo(const std::wstring &name, std::size_t length)
+{
+    if (name.size() <= length)
+        return name;
+    if (length > 0 && IS_HIGH_SURROGATE(name[length - 1]))
+        --length;
+    return name.substr(0, length);
+}
+
 // The output under construction. Until commit() has moved it into place, the
 // file is marked for deletion (so the system removes it when the handle
 // closes, even if the process is ended), and the destructor removes it too.
 class TemporaryOutput
 {
 public:
-    // Creates a new file beside `output`, with a name no other file has.
+    // Creates a new file beside `output`, with a name no other file has:
+    // "~" + the output's name + "." + a number unique to the process + ".tmp",
+    // the output's name cut so that the whole is legal whenever the output's
+    // own name is.
     bool create(const std::wstring &output)
     {
         const std::size_t slash = output.find_last_of(L"\\/:");
@@ -73,9 +104,8 @@ public:
         const std::wstring base = slash == std::wstring::npos ? output : output.substr(slash + 1);
         static unsigned counter = 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            wchar_t unique[32];
-            wsprintfW(unique, L".%lx%x.tmp", GetCurrentProcessId(), ++counter);
-            std::wstring path = folder + L"~" + base + unique;
+            const std::wstring unique = L"." + hex(GetCurrentProcessId()) + hex(++counter) + L".tmp";
+            std::wstring path = folder + L"~" + cutTo(base, maxNameLength - 1 - unique.size()) + unique;
             file_.reset(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                     nullptr));
             if (file_.valid()) {
@@ -151,6 +181,73 @@ bool writeAll(HANDLE file, const char *data, std::size_t size)
     return true;
 }
 
+// Whether the path's last part is one of the names Windows keeps for its
+// devices, which open the device whatever the folder and the extension: the
+// part before the first dot, less trailing blanks. Paths that start with
+// "\\?\" are taken as they are, without that meaning.
+bool isDeviceName(const std::wstring &path)
+{
+    if (path.rfind(L"\\\\?\\", 0) == 0)
+        return false;
+    const std::size_t slash = path.find_last_of(L"\\/:");
+    std::wstring name = path.substr(slash == std::wstring::npos ? 0 : slash + 1);
+    name = name.substr(0, name.find(L'.'));
+    while (!name.empty() && name.back() == L' ')
+        name.pop_back();
+    for (wchar_t &c : name)
+        c = c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+    if (name == L"CON" || name == L"PRN" || name == L"AUX" || name == L"NUL")
+        return true;
+    // COM1 to COM9 and LPT1 to LPT9, also with the superscript digits.
+    if (name.size() != 4 || (name.compare(0, 3, L"COM") != 0 && name.compare(0, 3, L"LPT") != 0))
+        return false;
+    const wchar_t digit = name[3];
+    return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+}
+
+// The path of the file a handle has open, as the system names it: folders,
+// links and case resolved, the blanks and dots Windows drops from a name's end
+// gone. In the "\\?\" form, or nothing where the system cannot say.
+std::wstring finalPathOf(HANDLE file)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);
+    }
+}
+
+// The last part of the name of the file a handle has open, as the system has
+// it: for where the whole path is not to be had (Wine gives none longer than
+// MAX_PATH).
+std::wstring openedName(HANDLE file)
+{
+    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+    if (!GetFileInformationByHandleEx(file, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size())))
+        return {};
+    const auto *info = reinterpret_cast<const FILE_NAME_INFO *>(buffer.data());
+    const std::wstring path(info->FileName, info->FileNameLength / sizeof(wchar_t));
+    return path.substr(path.find_last_of(L'\\') + 1);
+}
+
+// A path as the user writes it: without the "\\?\" (or "\\?\UNC\") the
+// system puts in front.
+std::wstring forUser(const std::wstring &path)
+{
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return L"\\\\" + path.substr(8);
+    if (path.rfind(L"\\\\?\\", 0) == 0 && path.size() >= 6 && path[5] == L':')
+        return path.substr(4);
+    return path;
+}
+
 } // namespace
 
 std::wstring fileNameFromCommandLine(std::wstring_view commandLine)
@@ -177,7 +274,7 @@ FileResult encodeFile(const std::wstring &inputPath, Progress *progress)
     FileResult result;
     result.inputPath = toUtf8(inputPath);
     result.outputPath = result.inputPath + ".morse";
-    const std::wstring outputPath = inputPath + L".morse";
+    std::wstring outputPath = inputPath + L".morse";
     auto fail = [&](const std::string &why) {
         result.ok = false;
         result.error = why;
@@ -185,20 +282,40 @@ FileResult encodeFile(const std::wstring &inputPath, Progress *progress)
     };
     auto cannotRead = [&] { return fail("cannot read " + quoted(result.inputPath) + ": " + lastError()); };
     auto cannotWrite = [&] { return fail("cannot write " + quoted(result.outputPath) + ": " + lastError()); };
+    auto notText = [&](const char *what) {
+        return fail(quoted(result.inputPath) + " is a " + what + ", not a text file");
+    };
 
     if (inputPath.empty())
         return fail("no file name was given");
+    // Opened, a device may wait for ever on a read; it is no text file.
+    if (isDeviceName(inputPath))
+        return notText("device");
 
     const DWORD attributes = GetFileAttributesW(inputPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return fail(quoted(result.inputPath) + " is a folder, not a text file");
+        return notText("folder");
     Handle input(CreateFileW(inputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!input.valid())
         return cannotRead();
+    const DWORD type = GetFileType(input.get());
+    if (type == FILE_TYPE_CHAR)
+        return notText("device");
     LARGE_INTEGER size = {};
-    if (progress && GetFileType(input.get()) == FILE_TYPE_DISK && GetFileSizeEx(input.get(), &size))
+    if (progress && type == FILE_TYPE_DISK && GetFileSizeEx(input.get(), &size))
         progress->bytesTotal = static_cast<std::uint64_t>(size.QuadPart);
+    // The output is named after the file that was opened, which need not be
+    // the name as typed: "a.txt " and "a.txt." open a.txt.
+    if (type == FILE_TYPE_DISK) {
+        if (const std::wstring opened = finalPathOf(input.get()); !opened.empty()) {
+            outputPath = opened + L".morse";
+            result.outputPath = toUtf8(forUser(outputPath));
+        } else if (const std::wstring name = openedName(input.get()); !name.empty()) {
+            outputPath = inputPath.substr(0, inputPath.find_last_of(L"\\/:") + 1) + name + L".morse";
+            result.outputPath = toUtf8(outputPath);
+        }
+    }
 
     TemporaryOutput output;
     if (!output.create(outputPath))
@@ -219,7 +336,12 @@ FileResult encodeFile(const std::wstring &inputPath, Progress *progress)
         if (progress && progress->cancel)
             return fail("cancelled");
         DWORD read = 0;
-        if (!ReadFile(input.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+        if (progress)
+            progress->reading = true;
+        const bool readOk = ReadFile(input.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
+        if (progress)
+            progress->reading = false;
+        if (!readOk) {
             // A pipe whose writer has gone is at its end.
             if (GetLastError() != ERROR_BROKEN_PIPE)
                 return cannotRead();
@@ -246,7 +368,7 @@ FileResult encodeFile(const std::wstring &inputPath, Progress *progress)
         const DWORD written = GetFullPathNameW(outputPath.c_str(), length, absolute.data(), nullptr);
         if (written > 0 && written < length) {
             absolute.resize(written);
-            result.outputPath = toUtf8(absolute);
+            result.outputPath = toUtf8(forUser(absolute));
         }
     }
     result.ok = true;

@@ -9,6 +9,7 @@
 #include "icon_qt.h"
 #include "launch.h"
 #include "main_window_form.h"
+#include "one_line.h"
 #include "title_bar.h"
 
 #include <QAccessible>
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleHints>
+#include <QValidator>
 
 #include <limits>
 
@@ -37,6 +39,30 @@ QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *ob
 // its whole text for that: with megabytes in it, blinking alone keeps a core
 // busy. Past this length the cursor is held steady instead.
 constexpr qsizetype steadyCursorLength = 10000;
+
+// Keeps the box to one line, whatever inserts the text: the toolkit lets
+// every way in (keys, the context menu, the selection's middle click, a drop,
+// an input method) through its validator, which may rewrite what it is given.
+class OneLine final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        using zelvane::form::main_window::lineBreakCut;
+        for (;;) {
+            const std::u16string_view text(reinterpret_cast<const char16_t *>(input.utf16()),
+                                           static_cast<std::size_t>(input.size()));
+            const auto cut = lineBreakCut(text, static_cast<std::size_t>(pos));
+            if (cut.from == cut.to)
+                return Acceptable; // anything else keeps Enter from pressing OK
+            input.remove(static_cast<qsizetype>(cut.from), static_cast<qsizetype>(cut.to - cut.from));
+            if (static_cast<std::size_t>(pos) > cut.from)
+                pos = static_cast<int>(cut.from);
+        }
+    }
+};
 
 QPushButton *makeButton(const zelvane::form::Control &control, QWidget *parent)
 {
@@ -78,6 +104,7 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     // QLineEdit stops at 32767 characters unless told otherwise.
     FileName->setMaxLength(std::numeric_limits<int>::max());
     FileName->setAccessibleName(Frame1->title());
+    FileName->setValidator(new OneLine(FileName));
 
     Command1 = makeButton(qt::control(form, "Command1"), this);
     Command2 = makeButton(qt::control(form, "Command2"), this);

@@ -7,6 +7,7 @@
 #include "error_report.h"
 #include "launch.h"
 #include "main_window_form.h"
+#include "one_line.h"
 #include "text.h"
 
 namespace {
@@ -56,7 +57,9 @@ LRESULT MAIN::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED) {
+        if (HIWORD(wParam) == EN_UPDATE && reinterpret_cast<HWND>(lParam) == FileName) {
+            FileName_Change();
+        } else if (HIWORD(wParam) == BN_CLICKED) {
             // Escape comes as IDCANCEL, which is no control's: it does nothing.
             if (const auto *c = controlOf(wParam)) {
                 if (c->name == "Command1")
@@ -89,6 +92,28 @@ void MAIN::Command1_Click()
     using namespace zelvane::win32;
     if (const auto failure = zelvane::startEncoder(launcher_, utf8(windowText(FileName))))
         showErrorReport(hwnd(), wide(zelvane::errorReportText(*failure)));
+}
+
+// The edit control does not keep to one line by itself: text set or put in
+// place of the selection keeps every line break, and a paste cuts at LF only
+// (so a lone CR and the Unicode breaks stay). Every change comes here before
+// it is shown, with the caret where the inserted text ended.
+void MAIN::FileName_Change()
+{
+    if (keepingOneLine_)
+        return;
+    keepingOneLine_ = true;
+    for (;;) {
+        const std::wstring text = zelvane::win32::windowText(FileName);
+        DWORD start = 0, end = 0;
+        SendMessageW(FileName, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        const auto cut = zelvane::form::main_window::lineBreakCut(std::wstring_view(text), end);
+        if (cut.from == cut.to)
+            break;
+        SendMessageW(FileName, EM_SETSEL, cut.from, cut.to);
+        SendMessageW(FileName, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+    }
+    keepingOneLine_ = false;
 }
 
 void MAIN::Command2_Click()

@@ -25,9 +25,11 @@ private:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
+    void FileName_Change();
 
     zelvane::Launcher &launcher_;
     zelvane::win32::UniqueIcon bigIcon_, smallIcon_;
+    bool keepingOneLine_ = false; // while FileName_Change edits the box itself
 
     HWND Frame1 = nullptr;
     HWND FileName = nullptr;

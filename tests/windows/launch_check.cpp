@@ -2,18 +2,58 @@
 // SPDX-License-Identifier: MIT
 //
 // The Windows launch layer, end to end: for a table of typed texts, the test
-// encoder must receive exactly "TAVIK.EXE " and the text, shown normally; with
-// no encoder to be found, the failure's number and text. Prints what it saw.
+// encoder must receive exactly "TAVIK.EXE " and the text, shown normally, and
+// none of this program's handles, inheritable or not; with no encoder to be
+// found, the failure's number and text. Prints what it saw.
+//   launch_check
+//   launch_check language
+//     run where the user's language is not English: the failure's
+//     description is still the English one.
 
 #include "check.h"
 #include "launch.h"
 
+#include <cstdint>
 #include <string>
 
 using check::folderOf;
 
-int wmain()
+namespace {
+
+std::wstring systemText(DWORD number, LANGID language)
 {
+    wchar_t *buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS
+                                            | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                        nullptr, number, language, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
+    LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    return text;
+}
+
+// The description is English whatever the user's language: English is
+// looked up first, the user's language only where the system has no English.
+int language()
+{
+    const std::wstring english = systemText(ERROR_FILE_NOT_FOUND, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    const std::wstring users = systemText(ERROR_FILE_NOT_FOUND, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT));
+    check::that(!english.empty() && !users.empty() && users != english,
+                "the user's language here is not English: " + check::show(users) + ", language "
+                    + std::to_string(GetUserDefaultUILanguage()));
+    const std::string description = zelvane::systemErrorDescription(ERROR_FILE_NOT_FOUND);
+    check::that(description == zelvane::toUtf8(english), "the description is English: " + description);
+    return check::summary();
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t *argv[])
+{
+    if (argc == 2 && std::wstring(argv[1]) == L"language")
+        return language();
+
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     const std::wstring encoderFolder = folderOf(folderOf(self)) + L"\\encoder-bin";
@@ -56,6 +96,29 @@ int wmain()
         check::that(received == expected, std::string(c.name) + ": received [" + received + "]");
         check::that(show == "1 1\n",
                     std::string(c.name) + ": shown normally (flags and show state: " + show.substr(0, 3) + ")");
+    }
+
+    // An inheritable handle of ours, as a library might leave one, stays here.
+    const std::wstring probe = std::wstring(temp) + L"zelvane-launch-probe.txt";
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    const HANDLE held = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, &inheritable, CREATE_ALWAYS,
+                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (check::that(held != INVALID_HANDLE_VALUE, "an inheritable handle of ours")) {
+        const std::wstring number = std::to_wstring(reinterpret_cast<std::uintptr_t>(held));
+        SetEnvironmentVariableW(L"ZELVANE_FAKE_PROBE", number.c_str());
+        DeleteFileW(record.c_str());
+        const auto failure = zelvane::startEncoder(*launcher, "notes.txt");
+        std::string content;
+        if (check::that(!failure, "an inheritable handle: started")) {
+            check::waitFor([&] { return !(content = check::readFile(record)).empty(); });
+            const std::string expected = "handle " + zelvane::toUtf8(number) + ": none\n";
+            check::that(content.size() >= expected.size()
+                            && content.compare(content.size() - expected.size(), expected.size(), expected) == 0,
+                        "an inheritable handle does not reach the encoder: "
+                            + content.substr(content.rfind('\n', content.size() - 2) + 1));
+        }
+        SetEnvironmentVariableW(L"ZELVANE_FAKE_PROBE", nullptr);
+        CloseHandle(held);
     }
 
     // No encoder anywhere on the search: not on PATH, not in the current

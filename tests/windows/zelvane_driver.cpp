@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -908,6 +909,83 @@ void commandLine()
     }
 }
 
+// Puts `text` on the clipboard; false if the clipboard would not take it.
+bool setClipboard(const std::wstring &text)
+{
+    if (!waitFor([] { return OpenClipboard(nullptr) != FALSE; }, 10))
+        return false;
+    EmptyClipboard();
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool set = false;
+    if (memory) {
+        std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+        GlobalUnlock(memory);
+        set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        if (!set)
+            GlobalFree(memory);
+    }
+    CloseClipboard();
+    return set;
+}
+
+// FileName holds one line: text pasted, typed or set in it ends at its first
+// line break, and Enter starts the encoder on that line.
+void oneLine()
+{
+    enum class How { Paste, Type, SetText };
+    const struct
+    {
+        const char *name;
+        std::wstring inserted;
+        How how;
+        std::wstring kept;
+    } cases[] = {
+        {"paste, LF at the end", L"cpu.txt\n", How::Paste, L"cpu.txt"},
+        {"paste, LF inside", L"line1\nline2\ttab", How::Paste, L"line1"},
+        {"paste, CR", L"a\rb", How::Paste, L"a"},
+        {"paste, CRLF", L"a.txt\r\nb.txt\r\n", How::Paste, L"a.txt"},
+        {"paste, NEL", L"a\u0085b", How::Paste, L"a"},
+        {"paste, line separator", L"a\u2028b", How::Paste, L"a"},
+        {"paste, paragraph separator", L"a\u2029b", How::Paste, L"a"},
+        {"paste, a tab kept", L"a\tb", How::Paste, L"a\tb"},
+        {"typed, a line separator", L"a\u2028b", How::Type, L"ab"},
+        {"set, LF", L"a\nb", How::SetText, L"a"},
+    };
+    Zelvane zelvane;
+    if (!zelvane)
+        return;
+    const MainControls controls = controlsOf(zelvane.main);
+    for (const auto &c : cases) {
+        const std::string name = std::string("one line, ") + c.name;
+        SendMessageW(controls.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        switch (c.how) {
+        case How::Paste:
+            // As the context menu's Paste does.
+            if (!check::that(setClipboard(c.inserted), name + ": on the clipboard"))
+                continue;
+            SendMessageW(controls.edit, WM_PASTE, 0, 0);
+            break;
+        case How::Type:
+            type(c.inserted);
+            break;
+        case How::SetText:
+            SendMessageW(controls.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.inserted.c_str()));
+            break;
+        }
+        // Typed keys arrive in their own time: wait for as many characters.
+        if (c.how == How::Type)
+            waitFor([&] { return text(controls.edit).size() >= c.kept.size(); }, 20);
+        checkEqual(text(controls.edit), c.kept, name);
+    }
+    SendMessageW(controls.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    if (setClipboard(L"cpu.txt\n")) {
+        SendMessageW(controls.edit, WM_PASTE, 0, 0);
+        press(VK_RETURN);
+        checkEqual(receivedCommandLine(), std::string("TAVIK.EXE cpu.txt"), "one line: Enter starts the encoder on it");
+    }
+}
+
 void errorBox()
 {
     Zelvane zelvane(false);
@@ -978,6 +1056,9 @@ void about()
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT work = monitor.rcWork;
+    // Else a place that ignores where the work area starts looks centred.
+    check::that(work.left != monitor.rcMonitor.left && work.top != monitor.rcMonitor.top,
+                "the work area does not start at the screen's corner: " + shown(work));
 
     const MainControls controls = controlsOf(main);
     enum class Open { AltA, ClickAbout, EnterOnAbout };
@@ -1155,9 +1236,11 @@ int wmain(int argc, wchar_t **argv)
         const wchar_t *group;
         void (*run)();
     } table[] = {
-        {L"layout", layoutMain}, {L"layout", minimiseAndRestore}, {L"layout", dpiChange}, {L"layout", layoutAbout},
-        {L"keys", keys},         {L"commandline", commandLine},   {L"error", errorBox},   {L"about", about},
-        {L"exit", exits},
+        {L"layout", layoutMain},   {L"layout", minimiseAndRestore},
+        {L"layout", dpiChange},    {L"layout", layoutAbout},
+        {L"keys", keys},           {L"commandline", commandLine},
+        {L"commandline", oneLine}, {L"error", errorBox},
+        {L"about", about},         {L"exit", exits},
     };
     for (const auto &entry : table) {
         if (wanted(entry.group))

@@ -5,6 +5,7 @@
 what only a window system shows, and how the program starts and ends as a
 process. Drives it with xdotool and wmctrl; reads the windows with xprop."""
 
+import configparser
 import os
 import re
 import signal
@@ -19,6 +20,46 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from x11_support import (ZelvaneSession, atoms, cardinals, children, run, run_tests, source_icon,  # noqa: E402
                          visible_windows, wait_until, window_geometry, window_manager_done, xprop)
 import x11_support  # noqa: E402
+
+
+PANEL = None
+
+
+def startup_wm_class(desktop_file):
+    """The StartupWMClass of a desktop entry."""
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str  # keys are case-sensitive
+    entry.read(desktop_file, encoding="utf-8")
+    return entry["Desktop Entry"]["StartupWMClass"]
+
+
+def wm_class(window):
+    """A window's WM_CLASS: its instance and its class."""
+    return re.findall(r'"((?:[^"\\]|\\.)*)"', xprop(window, "WM_CLASS"))
+
+
+def setUpModule():
+    """Panels along the left and top edges, as a desktop has: the work area
+    then starts at neither 0 nor 0, and is smaller than the screen."""
+    global PANEL
+
+    def workarea():
+        return [int(v) for v in re.findall(r"\d+", run("xprop", "-root", "_NET_WORKAREA").split("=", 1)[1])][:4]
+
+    full = workarea()
+    PANEL = subprocess.Popen([x11_support.ARGS.panel, "64", "32"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    if PANEL.stdout.readline().strip() != b"ready":
+        raise AssertionError("the panels did not start")
+    expected = [full[0] + 64, full[1] + 32, full[2] - 64, full[3] - 32]
+    if not wait_until(lambda: workarea() == expected):
+        raise AssertionError(f"the window manager's work area is {workarea()}, not {expected}")
+
+
+def tearDownModule():
+    if PANEL:
+        PANEL.stdin.close()
+        PANEL.wait()
+        PANEL.stdout.close()
 
 
 class MainWindowTest(unittest.TestCase):
@@ -49,6 +90,9 @@ class MainWindowTest(unittest.TestCase):
         self.assertFalse({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} & atoms(w, "_NET_WM_STATE"))
         self.assertIn('"Zelvane"', xprop(w, "_NET_WM_NAME"))
         self.assertIn('"zelvane", "zelvane"', xprop(w, "WM_CLASS"))
+        # The desktop entry names this class, so that the desktop ties the
+        # window to its entry (and the launch's busy pointer to the window).
+        self.assertIn(startup_wm_class(x11_support.ARGS.desktop_file), wm_class(w))
         # A normal window, in the task bar.
         self.assertFalse({"_NET_WM_STATE_SKIP_TASKBAR"} & atoms(w, "_NET_WM_STATE"))
 
@@ -70,6 +114,35 @@ class MainWindowTest(unittest.TestCase):
                         self.assertEqual(argb >> 24, 0, f"scale {scale}: pixel {x},{y} not transparent")
                     else:
                         self.assertEqual(argb, expected, f"scale {scale}: pixel {x},{y} not black")
+
+    def check_paste_ends_at_the_first_line_break(self, selection, text, argv):
+        # Offered by another program, as a terminal or an editor offers a
+        # copied line.
+        owner = subprocess.Popen(["xclip", "-quiet", "-selection", selection, "-i"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(owner.wait)
+        self.addCleanup(owner.kill)
+        owner.stdin.write(text)
+        owner.stdin.close()
+        self.assertTrue(wait_until(lambda: run("xclip", "-o", "-selection", selection, check=False).encode() == text),
+                        f"xclip does not hold the {selection} selection")
+        if selection == "clipboard":
+            self.z.key("ctrl+v")
+        else:
+            x, y, _, _ = window_geometry(self.z.window)
+            run("xdotool", "mousemove", str(x + 136), str(y + 25), "click", "2")
+        self.z.key("Return")
+        self.assertIsNotNone(self.z.read_record(), "the encoder was not started")
+        # Read as written: a line break kept in an argument would split its line.
+        with open(self.z.record, encoding="utf-8") as f:
+            written = f.read()
+        self.assertEqual(written[:written.index("argc ")], "".join(f"argv {word}\n" for word in argv))
+
+    def test_ctrl_v_ends_at_the_first_line_break(self):
+        self.check_paste_ends_at_the_first_line_break("clipboard", b"cpu.txt\n", ["TAVIK.EXE", "cpu.txt"])
+
+    def test_middle_click_ends_at_the_first_line_break(self):
+        self.check_paste_ends_at_the_first_line_break("primary", b"line1\nline2\ttab", ["TAVIK.EXE", "line1"])
 
     def test_focus_at_start_and_enter_launches(self):
         self.assertTrue(wait_until(lambda: self.z.focused() == self.z.window), "no focus at start")
@@ -282,6 +355,7 @@ class EndToEndTest(unittest.TestCase):
         windows = wait_until(lambda: visible_windows("TAVIK.EXE - my notes.txt"))
         self.assertEqual(len(windows), 1, "the encoder's window did not come up")
         self.assertTrue(wait_until(lambda: z.focused() == windows[0]), "the encoder's window does not have the focus")
+        self.assertIn(startup_wm_class(x11_support.ARGS.tavik_desktop_file), wm_class(windows[0]))
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - my notes.txt")))
         self.assertIsNone(z.proc.poll())
@@ -380,4 +454,5 @@ class NoDisplayTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    run_tests()
+    run_tests(extra_arguments=(("--panel", str), ("--desktop-file", str), ("--tavik-desktop-file", str)),
+              tools=("xdotool", "xprop", "xwininfo", "wmctrl", "xclip"))

@@ -23,6 +23,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <set>
@@ -116,6 +117,41 @@ long runAndWait(std::wstring commandLine, const std::wstring &program = {})
         GetExitCodeProcess(process.hProcess, &code);
     else
         TerminateProcess(process.hProcess, code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<long>(code);
+}
+
+// Runs a command line and waits for it and for the programs it started: an
+// uninstaller goes on from a copy of itself, and its own exit code is NSIS's
+// start of that copy. The command's own exit code, or -1.
+long runAndWaitForAll(std::wstring commandLine)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, deadlineMs * 2) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    // Its children, while its number cannot yet be another's: its handle is
+    // still open. One that has ended already is done.
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    std::vector<HANDLE> children;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == process.dwProcessId) {
+            if (const HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID))
+                children.push_back(child);
+        }
+    }
+    CloseHandle(snapshot);
+    for (const HANDLE child : children) {
+        WaitForSingleObject(child, deadlineMs * 2);
+        CloseHandle(child);
+    }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return static_cast<long>(code);
@@ -246,6 +282,73 @@ void encoderFoundBeside(const std::string &what, const std::wstring &folder)
     RemoveDirectoryW(work.c_str());
 }
 
+// While zelvane.exe or TAVIK.EXE runs from the installed folder, neither the
+// uninstaller nor the installer changes anything: silently they stop at once,
+// the uninstaller run in place with exit code 2; run as Add/Remove Programs
+// runs it, its copy stops so.
+void whileRunning(const std::wstring &installer, const std::wstring &folder, const std::wstring &menu,
+                  const std::wstring &builtZelvane)
+{
+    const std::set<std::wstring> files = listFolder(folder);
+    const std::string uninstaller = readFile(folder + L"\\Uninstall.exe");
+    std::wstring uninstall;
+    registryValue(uninstallKey, L"UninstallString", uninstall);
+    const struct
+    {
+        const char *name;
+        std::wstring commandLine;
+        const wchar_t *className;
+        const wchar_t *title;
+    } programs[] = {
+        {"zelvane.exe", L"\"" + folder + L"\\zelvane.exe\"", L"MAIN", L"Zelvane"},
+        {"TAVIK.EXE", L"\"" + folder + L"\\TAVIK.EXE\" no such file.txt", L"#32770", L"TAVIK.EXE - no such file.txt"},
+    };
+    for (const auto &program : programs) {
+        const std::string what = std::string("while ") + program.name + " runs";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        std::wstring commandLine = program.commandLine;
+        if (!check::that(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                        &startup, &process),
+                         what + ": started"))
+            continue;
+        HWND window = nullptr;
+        check::that(waitFor([&] {
+                        return (window = findWindow(program.className, program.title, process.dwProcessId)) != nullptr;
+                    }),
+                    what + ": its window is shown");
+        const auto unchanged = [&] {
+            std::wstring link;
+            return listFolder(folder) == files && readFile(folder + L"\\Uninstall.exe") == uninstaller
+                && readFile(folder + L"\\zelvane.exe") == readFile(builtZelvane)
+                && registryValue(uninstallKey, L"DisplayName", link)
+                && sameText(shortcutTarget(menu + L"\\Zelvane.lnk"), folder + L"\\zelvane.exe");
+        };
+        const long copied = runAndWaitForAll(uninstall + L" /S");
+        check::that(unchanged(),
+                    what + ": the uninstaller as Add/Remove Programs runs it (exit code " + std::to_string(copied)
+                        + ") removes nothing");
+        const long inPlace = runAndWait(uninstall + L" /S _?=" + folder);
+        check::that(inPlace == 2 && unchanged(),
+                    what + ": the uninstaller in place stops, exit code " + std::to_string(inPlace)
+                        + (unchanged() ? ", nothing removed" : ", but something was removed"));
+        const long installed = runAndWait(L"\"" + installer + L"\" /S", installer);
+        check::that(installed == 2 && unchanged(),
+                    what + ": the installer stops, exit code " + std::to_string(installed)
+                        + (unchanged() ? ", nothing changed" : ", but something changed"));
+        if (window && program.className == std::wstring(L"MAIN"))
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        else if (window)
+            PostMessageW(window, WM_COMMAND, IDOK, 0);
+        DWORD code = 99;
+        if (WaitForSingleObject(process.hProcess, deadlineMs) != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
 void install(const std::wstring &installer, const std::wstring &builtZelvane, const std::wstring &builtTavik)
 {
     const std::wstring folder = knownFolder(FOLDERID_ProgramFiles) + L"\\Zelvane";
@@ -296,6 +399,7 @@ void install(const std::wstring &installer, const std::wstring &builtZelvane, co
                 "installed again over itself, exit code " + std::to_string(again));
 
     encoderFoundBeside("installed", folder);
+    whileRunning(installer, folder, menu, builtZelvane);
 
     // As Add/Remove Programs would: the entry's own command, made silent.
     std::wstring uninstall;

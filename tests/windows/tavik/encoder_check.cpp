@@ -6,7 +6,8 @@
 // "TAVIK.EXE <name>" in a folder of its own, its window found, read and closed
 // as a user would, its exit code, the output byte for byte, and that nothing
 // but the input and the output is left in the folder.
-//   encoder_check PATH-OF-TAVIK.EXE
+//   encoder_check PATH-OF-TAVIK.EXE [FIFO]
+// FIFO is an empty Unix FIFO as Wine names it, for an input of no known size.
 
 #include "check.h"
 #include "encode_file.h"
@@ -143,7 +144,21 @@ struct Case
     const char *summary; // a piece of the summary's text
     Closing closing;
     const char *wineDiffers = nullptr; // why Wine cannot show this, where it cannot
+    const wchar_t *shownAs = nullptr;  // the name as the window shows it, where it is not as typed
+    std::wstring onDisk = {};          // the input's name in the folder, where it is not the typed one
 };
+
+// A file name of `length` characters that ends in ".txt".
+std::wstring longName(std::size_t length)
+{
+    return std::wstring(length - 4, L'L') + L".txt";
+}
+
+// A folder's name that makes a path in it longer than MAX_PATH.
+std::wstring deepFolder()
+{
+    return std::wstring(230, L'f');
+}
 
 // Wine's ntdll exports its version; Windows' does not.
 bool underWine()
@@ -161,8 +176,12 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring fileName = c.typed.size() >= 2 && c.typed.front() == L'"' ? c.typed.substr(1, c.typed.size() - 2)
                                                                                  : c.typed;
-    const std::wstring inputPath = folder + L"\\" + fileName;
+    // The files as they are named in the folder: taken literally, so that a
+    // device's name is a file's, and blanks and dots at the end stay.
+    const std::wstring inputPath = L"\\\\?\\" + folder + L"\\" + (c.onDisk.empty() ? fileName : c.onDisk);
     const std::wstring outputPath = inputPath + L".morse";
+    const std::wstring inputFolder = inputPath.substr(0, inputPath.find_last_of(L'\\'));
+    CreateDirectoryW(inputFolder.c_str(), nullptr);
     std::set<std::wstring> expectedFiles;
     HANDLE locked = INVALID_HANDLE_VALUE;
     switch (c.input) {
@@ -196,7 +215,7 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     HANDLE held = INVALID_HANDLE_VALUE;
     if (c.older == Older::Held)
         held = CreateFileW(outputPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    const std::set<std::wstring> before = listFolder(folder);
+    const std::set<std::wstring> before = listFolder(inputFolder);
 
     // As Zelvane starts it: the name as typed after "TAVIK.EXE ".
     std::wstring commandLine = L"TAVIK.EXE " + c.typed;
@@ -221,7 +240,7 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
             || headingText.rfind(L"No file name", 0) == 0;
     });
     if (check::that(shown, name + ": its window shows a result " + show(headingText))) {
-        const std::wstring shownName = fileName.substr(fileName.find_last_of(L"\\/") + 1);
+        const std::wstring shownName = c.shownAs ? c.shownAs : fileName.substr(fileName.find_last_of(L"\\/") + 1);
         const wchar_t *expectedHeading = c.outcome == Outcome::Encoded ? L"Encoded "
             : c.outcome == Outcome::Failed                             ? L"Could not encode "
                                                                        : L"No file name was given";
@@ -271,13 +290,13 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     std::set<std::wstring> expected = before;
     if (c.outcome == Outcome::Encoded) {
         check::that(output == morse, name + ": the output byte for byte");
-        expected.insert(outputPath.substr(folder.size() + 1));
+        expected.insert(outputPath.substr(outputPath.find_last_of(L'\\') + 1));
     } else if (c.older != Older::None) {
         check::that(output == olderOutput, name + ": the older output is untouched");
     } else {
         check::that(!exists, name + ": no output");
     }
-    const std::set<std::wstring> after = listFolder(folder);
+    const std::set<std::wstring> after = listFolder(inputFolder);
     std::wstring listing;
     for (const std::wstring &file : after)
         listing += L" " + file;
@@ -346,6 +365,89 @@ void stoppedWhileWorking(const std::wstring &tavik, const std::wstring &folder, 
     check::that(waitFor([&] { return listFolder(folder).size() == expected; }), name + ": no temporary left");
 }
 
+// Its window closed while a read waits on an input that never answers: the
+// program ends at once, with exit code 1 and no output or temporary left.
+// Under Wine a Unix FIFO that the test prefix holds (see wine_prefix) is
+// such an input: its read cannot be cut short, as a serial port's cannot.
+void neverAnswers(const std::wstring &tavik, const std::wstring &folder)
+{
+    const std::string name = "closed while a read waits";
+    wchar_t drive[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"SystemDrive", drive, MAX_PATH);
+    const std::wstring input = std::wstring(drive) + L"\\never-answers";
+    // The writer's end, held open here and never written to; opened for
+    // reading too, so that opening it does not wait for a reader.
+    const HANDLE writer = CreateFileW(input.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (writer == INVALID_HANDLE_VALUE && !underWine()) {
+        std::printf("SKIP: %s: no input that never answers here\n", name.c_str());
+        return;
+    }
+    if (!check::that(writer != INVALID_HANDLE_VALUE && GetFileType(writer) == FILE_TYPE_PIPE,
+                     name + ": the prefix's FIFO " + toUtf8(input))) {
+        if (writer != INVALID_HANDLE_VALUE)
+            CloseHandle(writer);
+        return;
+    }
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring commandLine = L"TAVIK.EXE " + input;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!check::that(CreateProcessW(tavik.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    folder.c_str(), &startup, &process),
+                     name + ": started")) {
+        CloseHandle(writer);
+        return;
+    }
+    HWND window = nullptr;
+    std::wstring heading;
+    const bool working = waitFor([&] {
+        window = windowOf(process.dwProcessId);
+        return window && (heading = textOf(GetDlgItem(window, IDC_HEADING))).rfind(L"Encoding ", 0) == 0;
+    });
+    check::that(working, name + ": its window says " + show(heading));
+    // The output's temporary, beside the input, is made before the first read.
+    const auto temporaries = [&] {
+        std::size_t count = 0;
+        for (const std::wstring &file : listFolder(drive))
+            count += file.rfind(L"~never-answers", 0) == 0;
+        return count;
+    };
+    waitFor([&] { return temporaries() > 0; }, 10);
+    const ULONGLONG closedAt = GetTickCount64();
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    DWORD code = 99;
+    const bool ended = waitForEnd(process, code);
+    const ULONGLONG took = GetTickCount64() - closedAt;
+    check::that(ended && code == 1,
+                name + ": ended " + std::to_string(took) + " ms after the close, exit code " + std::to_string(code));
+    check::that(waitFor([&] { return temporaries() == 0; }), name + ": no temporary left");
+    check::that(listFolder(folder).empty(), name + ": nothing written beside it");
+    CloseHandle(writer);
+}
+
+// A character device under a name that is no device's: refused, as the
+// device names are. Under Wine the test prefix links one to /dev/null (see
+// wine_prefix).
+void characterDevice()
+{
+    const std::string name = "a character device";
+    wchar_t drive[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"SystemDrive", drive, MAX_PATH);
+    const std::wstring device = std::wstring(drive) + L"\\null-device";
+    if (!check::exists(device) && !underWine()) {
+        std::printf("SKIP: %s: none here\n", name.c_str());
+        return;
+    }
+    const tavik::FileResult result = tavik::encodeFile(device);
+    std::string expected = toUtf8(device);
+    expected.insert(expected.begin(), '"');
+    expected += "\" is a device, not a text file";
+    check::that(!result.ok && result.error == expected, name + ": " + result.error);
+    check::that(!check::exists(device + L".morse"), name + ": no output");
+}
+
 // Cancelled (its window closed while it works), the file layer removes the
 // temporary it had made and leaves an older output as it was.
 void cancelled(const std::wstring &folder)
@@ -363,12 +465,65 @@ void cancelled(const std::wstring &folder)
                 "cancelled: no temporary left");
 }
 
+// Read from a pipe, whose size is not known, the window shows how much has
+// been read so far, and follows it. Windows' own pipes and devices lie where
+// no output can be written beside them; a Unix FIFO seen through Wine is an
+// input of no known size in an ordinary folder.
+void amountReadFromAPipe(const std::wstring &tavik, const std::wstring &fifo)
+{
+    const std::string name = "a pipe";
+    std::wstring commandLine = L"TAVIK.EXE " + fifo;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!check::that(CreateProcessW(tavik.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                    &startup, &process),
+                     name + ": started"))
+        return;
+    // Opened for writing once the encoder has opened it for reading.
+    HANDLE writer = CreateFileW(fifo.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    check::that(writer != INVALID_HANDLE_VALUE, name + ": opened for writing");
+    const auto send = [&](const std::string &data) {
+        DWORD written = 0;
+        return WriteFile(writer, data.data(), DWORD(data.size()), &written, nullptr) && written == data.size();
+    };
+    HWND window = nullptr;
+    check::that(waitFor([&] { return (window = windowOf(process.dwProcessId)) != nullptr; }),
+                name + ": its window is shown");
+    const auto summaryIs = [&](const std::wstring &expected) {
+        return waitFor([&] { return textOf(GetDlgItem(window, IDC_SUMMARY)) == expected; }, 30);
+    };
+    if (writer != INVALID_HANDLE_VALUE && window) {
+        bool shown = send(std::string(5000, 'e')) && summaryIs(L"Read 5,000 bytes (5.0 kB) so far");
+        check::that(shown, name + ": shows the amount read " + show(textOf(GetDlgItem(window, IDC_SUMMARY))));
+        shown = send(" sos\n") && summaryIs(L"Read 5,005 bytes (5.0 kB) so far");
+        check::that(shown, name + ": follows the amount read " + show(textOf(GetDlgItem(window, IDC_SUMMARY))));
+    }
+    if (writer != INVALID_HANDLE_VALUE)
+        CloseHandle(writer);
+    const std::wstring encoded = L"Encoded ";
+    std::wstring heading;
+    const bool done = waitFor([&] {
+        heading = textOf(GetDlgItem(window, IDC_HEADING));
+        return heading.compare(0, encoded.size(), encoded) == 0;
+    });
+    check::that(done, name + ": encoded when the pipe ends " + show(heading));
+    PostMessageW(window, WM_COMMAND, IDOK, 0);
+    DWORD code = 99;
+    const bool ended = waitForEnd(process, code);
+    check::that(ended && code == 0, name + ": closed, exit code " + std::to_string(code));
+    const std::string output = readFile(fifo + L".morse");
+    check::that(output.size() == 5000 * 2 - 1 + std::string(" / ... --- ...\n").size(),
+                name + ": the whole output, " + std::to_string(output.size()) + " bytes");
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t *argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: encoder_check PATH-OF-TAVIK.EXE\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: encoder_check PATH-OF-TAVIK.EXE [FIFO]\n");
         return 2;
     }
     fileNames();
@@ -389,6 +544,38 @@ int wmain(int argc, wchar_t *argv[])
         {"read fails half-way", L"locked part.txt", Input::LockedPart, Older::None, Outcome::Failed, "cannot read",
          Closing::Enter, "Wine's ReadFile does not honour another process's byte-range lock"},
         {"no name", L"", Input::Missing, Older::None, Outcome::NoName, "usage: TAVIK.EXE FILE", Closing::Escape},
+        {"a reordering mark in the name", L"invoice\u202Etxt.exe", Input::Text, Older::None, Outcome::Encoded,
+         "\\invoice<U+202E>txt.exe.morse\r\n", Closing::Enter, nullptr, L"invoice<U+202E>txt.exe"},
+        {"terminal escapes in the name", L"\x1B]0;owned\a.txt", Input::Missing, Older::None, Outcome::Failed,
+         "\\e]0;owned\\a.txt\": ", Closing::Enter, nullptr, L"\\e]0;owned\\a.txt"},
+        // The temporary's name is longer than the output's: it is cut to fit.
+        {"a name of 240 characters", longName(240), Input::Text, Older::None, Outcome::Encoded, "3 lines, ",
+         Closing::Enter},
+        {"a name of 249 characters", longName(249), Input::Text, Older::None, Outcome::Encoded, "3 lines, ",
+         Closing::Enter},
+        {"a name of 250 characters, its output's too long", longName(250), Input::Text, Older::None, Outcome::Failed,
+         "cannot write", Closing::Enter},
+        // Windows drops blanks and dots at a name's end, and matches names
+        // whatever their case: the output is named after the file read.
+        {"a blank at the end", L"a.txt ", Input::Text, Older::None, Outcome::Encoded, "\\a.txt.morse\r\n",
+         Closing::Enter, nullptr, nullptr, L"a.txt"},
+        {"a dot at the end", L"b.txt.", Input::Text, Older::None, Outcome::Encoded, "\\b.txt.morse\r\n", Closing::Enter,
+         nullptr, nullptr, L"b.txt"},
+        {"a blank at the end, the path longer than MAX_PATH", deepFolder() + L"\\d.txt ", Input::Text, Older::None,
+         Outcome::Encoded, "\\d.txt.morse\r\n", Closing::Enter, nullptr, nullptr, deepFolder() + L"\\d.txt"},
+        {"another case", L"C.TXT", Input::Text, Older::None, Outcome::Encoded, "\\c.txt.morse\r\n", Closing::Enter,
+         nullptr, nullptr, L"c.txt"},
+        // Names kept for devices open the device, which may never answer,
+        // even where a file of that name is there.
+        {"COM1", L"COM1", Input::Missing, Older::None, Outcome::Failed, "\"COM1\" is a device, not a text file",
+         Closing::Escape},
+        {"aux.txt, with a file of that name", L"aux.txt", Input::Text, Older::None, Outcome::Failed,
+         "is a device, not a text file", Closing::Escape},
+        {"NUL", L"NUL", Input::Missing, Older::None, Outcome::Failed, "is a device, not a text file", Closing::Enter},
+        {"Lpt9 .log, in a folder", L"sub\\Lpt9 .log", Input::Missing, Older::None, Outcome::Failed,
+         "is a device, not a text file", Closing::Enter},
+        {"con.txt.bak", L"con.txt.bak", Input::Missing, Older::None, Outcome::Failed, "is a device, not a text file",
+         Closing::Enter},
     };
     const std::wstring root = temporaryRoot();
     removeTree(root);
@@ -398,7 +585,11 @@ int wmain(int argc, wchar_t *argv[])
         run(tavik, root + L"\\case-" + std::to_wstring(++n), c);
     stoppedWhileWorking(tavik, root + L"\\closed", Stop::CloseWindow);
     stoppedWhileWorking(tavik, root + L"\\ended", Stop::EndProcess);
+    neverAnswers(tavik, root + L"\\never answers");
+    characterDevice();
     cancelled(root + L"\\cancelled");
+    if (argc == 3)
+        amountReadFromAPipe(tavik, argv[2]);
     removeTree(root);
     return check::summary();
 }

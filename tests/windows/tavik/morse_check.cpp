@@ -54,9 +54,13 @@ int main()
             utf8 += static_cast<char>(0x80 | (c & 0x3F));
         }
         entriesEncode = entriesEncode && MorseEncoder::encodeAll(utf8) == entry.code;
+        // A letter in lower case too.
+        if (c >= U'A' && c <= U'Z')
+            entriesEncode = entriesEncode && MorseEncoder::encodeAll(std::string(1, char(c + 32))) == entry.code;
         ++codes[entry.code];
     }
-    check::that(entriesEncode && morseTable().size() == 26 + 2 + 10 + 14 + 5, "every table entry encodes to its code");
+    check::that(entriesEncode && morseTable().size() == 26 + 2 + 10 + 14 + 5,
+                "every table entry encodes to its code, a letter in both cases");
     bool sharedOnlyAsAllowed = true;
     for (const auto &[code, n] : codes)
         sharedOnlyAsAllowed = sharedOnlyAsAllowed && (n == 1 || code == "..-.." || code == "-..-");
