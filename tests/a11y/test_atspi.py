@@ -176,9 +176,13 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual(text.get_name(), "Filename:")
         self.assertIn("editable", states(text))
         self.assertIn("focused", wait_for(lambda: "focused" in states(text) and states(text)))
-        group = find(frame, Role.PANEL, "Filename:")
-        self.assertIsNotNone(group, "the frame's caption is not exposed")
+        # The frame's caption reaches a screen reader once, as the text box's
+        # name; the group around the box has no name of its own.
+        group = find(frame, Role.PANEL)
+        self.assertIsNotNone(group, "the frame is not exposed")
+        self.assertEqual(group.get_name(), "")
         self.assertNotIn("focusable", states(group))
+        self.assertEqual(repeats(presented(frame)), [])
         buttons = {b.get_name(): b for b in children(frame) if b.get_role() == Role.PUSH_BUTTON}
         self.assertEqual(sorted(buttons), ["About", "Exit", "OK"])
         for name, key in (("OK", "Alt+O"), ("Exit", "Alt+X"), ("About", "Alt+A")):
