@@ -29,6 +29,7 @@ private Q_SLOTS:
     void showsTheResult();
     void showsAFailure();
     void progressOnALargeFile();
+    void showsBeforeASlowResult();
     void hostile_data();
     void hostile();
 };
@@ -66,10 +67,12 @@ void TestResultWindow::showsTheResult()
     tavik::ResultWindow window(input.toStdString());
     QCOMPARE(window.windowTitle(), QStringLiteral("TAVIK.EXE - notes.txt"));
     window.start();
+    ZELVANE_TRY_VERIFY(window.isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&window));
     ZELVANE_TRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Encoded notes.txt"));
     QVERIFY(window.succeeded());
     const QString summary = summaryText(&window);
+    QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoded notes.txt\n") + summary);
     QVERIFY2(summary.contains(QFileInfo(input + QStringLiteral(".morse")).canonicalFilePath()), qPrintable(summary));
     QVERIFY(summary.contains(QStringLiteral("Without a code: '#' x1 (at line 1 column 5)")));
     auto *morse = part<QPlainTextEdit>(&window, "morse");
@@ -91,6 +94,7 @@ void TestResultWindow::showsAFailure()
     ZELVANE_TRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Could not encode missing.txt"));
     QVERIFY(!window.succeeded());
     QCOMPARE(summaryText(&window), QStringLiteral("cannot read \"%1\": No such file or directory").arg(input));
+    QCOMPARE(window.accessibleDescription(), QStringLiteral("Could not encode missing.txt\n") + summaryText(&window));
     QVERIFY(!part<QPlainTextEdit>(&window, "morse")->isVisible());
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
@@ -115,6 +119,31 @@ void TestResultWindow::progressOnALargeFile()
     QVERIFY(window.succeeded());
     QVERIFY2(seen, "no progress bar while a 128 MB file was encoded");
     QVERIFY(!bar->isVisible());
+}
+
+void TestResultWindow::showsBeforeASlowResult()
+{
+    // A pipe: the work waits until it is written.
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("notes.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    tavik::ResultWindow window(input.toStdString());
+    window.start();
+    ZELVANE_TRY_VERIFY(window.isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoding notes.txt ..."));
+    auto *close = part<QPushButton>(&window, "close");
+    QCOMPARE(QApplication::focusWidget(), close);
+
+    const int writer = ::open(QFile::encodeName(input).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    QCOMPARE(::write(writer, "SOS\n", 4), 4);
+    ::close(writer);
+    ZELVANE_TRY_VERIFY(window.succeeded());
+    QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoded notes.txt\n") + summaryText(&window));
+    QCOMPARE(QApplication::focusWidget(), close);
+    QTest::keyClick(close, Qt::Key_Return);
+    QVERIFY(!window.isVisible());
 }
 
 void TestResultWindow::hostile_data()
@@ -164,6 +193,7 @@ void TestResultWindow::hostile()
     bool ended = false;
     window.setEndWhileWorking([&] { ended = true; });
     window.start();
+    ZELVANE_TRY_VERIFY(window.isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *heading = part<QLabel>(&window, "heading");
 
