@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextEdit>
 #include <QtTest>
@@ -127,7 +128,20 @@ void TestResultWindow::showsBeforeASlowResult()
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("notes.txt"));
     QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    bool written = false;
+    const auto writePipe = [&] {
+        written = true;
+        const int writer = ::open(QFile::encodeName(input).constData(), O_WRONLY | O_CLOEXEC);
+        return writer >= 0 && ::write(writer, "SOS\n", 4) == 4 && ::close(writer) == 0;
+    };
     tavik::ResultWindow window(input.toStdString());
+    // A check that fails before the write still lets the work end, and the
+    // test with it.
+    window.setEndWhileWorking([] {});
+    const auto release = qScopeGuard([&] {
+        if (!written)
+            writePipe();
+    });
     window.start();
     ZELVANE_TRY_VERIFY(window.isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -135,10 +149,7 @@ void TestResultWindow::showsBeforeASlowResult()
     auto *close = part<QPushButton>(&window, "close");
     QCOMPARE(QApplication::focusWidget(), close);
 
-    const int writer = ::open(QFile::encodeName(input).constData(), O_WRONLY | O_CLOEXEC);
-    QVERIFY(writer >= 0);
-    QCOMPARE(::write(writer, "SOS\n", 4), 4);
-    ::close(writer);
+    QVERIFY(writePipe());
     ZELVANE_TRY_VERIFY(window.succeeded());
     QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoded notes.txt\n") + summaryText(&window));
     QCOMPARE(QApplication::focusWidget(), close);
