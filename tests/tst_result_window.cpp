@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextEdit>
 #include <QtTest>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void progressOnALargeFile();
     void amountReadWithoutAKnownSize_data();
     void amountReadWithoutAKnownSize();
+    void showsBeforeASlowResult();
     void hostile_data();
     void hostile();
 };
@@ -69,10 +71,12 @@ void TestResultWindow::showsTheResult()
     tavik::ResultWindow window(input.toStdString());
     QCOMPARE(window.windowTitle(), QStringLiteral("TAVIK.EXE - notes.txt"));
     window.start();
+    ZELVANE_TRY_VERIFY(window.isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&window));
     ZELVANE_TRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Encoded notes.txt"));
     QVERIFY(window.succeeded());
     const QString summary = summaryText(&window);
+    QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoded notes.txt\n") + summary);
     QVERIFY2(summary.contains(QFileInfo(input + QStringLiteral(".morse")).canonicalFilePath()), qPrintable(summary));
     QVERIFY(summary.contains(QStringLiteral("Without a code: '#' x1 (at line 1 column 5)")));
     auto *morse = part<QPlainTextEdit>(&window, "morse");
@@ -94,6 +98,7 @@ void TestResultWindow::showsAFailure()
     ZELVANE_TRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Could not encode missing.txt"));
     QVERIFY(!window.succeeded());
     QCOMPARE(summaryText(&window), QStringLiteral("cannot read \"%1\": No such file or directory").arg(input));
+    QCOMPARE(window.accessibleDescription(), QStringLiteral("Could not encode missing.txt\n") + summaryText(&window));
     QVERIFY(!part<QPlainTextEdit>(&window, "morse")->isVisible());
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
@@ -179,6 +184,41 @@ void TestResultWindow::amountReadWithoutAKnownSize()
     QVERIFY(!ended);
 }
 
+void TestResultWindow::showsBeforeASlowResult()
+{
+    // A pipe: the work waits until it is written.
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("notes.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    bool written = false;
+    const auto writePipe = [&] {
+        written = true;
+        const int writer = ::open(QFile::encodeName(input).constData(), O_WRONLY | O_CLOEXEC);
+        return writer >= 0 && ::write(writer, "SOS\n", 4) == 4 && ::close(writer) == 0;
+    };
+    tavik::ResultWindow window(input.toStdString());
+    // A check that fails before the write still lets the work end, and the
+    // test with it.
+    window.setEndWhileWorking([] {});
+    const auto release = qScopeGuard([&] {
+        if (!written)
+            writePipe();
+    });
+    window.start();
+    ZELVANE_TRY_VERIFY(window.isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoding notes.txt ..."));
+    auto *close = part<QPushButton>(&window, "close");
+    QCOMPARE(QApplication::focusWidget(), close);
+
+    QVERIFY(writePipe());
+    ZELVANE_TRY_VERIFY(window.succeeded());
+    QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoded notes.txt\n") + summaryText(&window));
+    QCOMPARE(QApplication::focusWidget(), close);
+    QTest::keyClick(close, Qt::Key_Return);
+    QVERIFY(!window.isVisible());
+}
+
 void TestResultWindow::hostile_data()
 {
     QTest::addColumn<Hostile>("hostile");
@@ -230,6 +270,7 @@ void TestResultWindow::hostile()
     bool ended = false;
     window.setEndWhileWorking([&] { ended = true; });
     window.start();
+    ZELVANE_TRY_VERIFY(window.isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *heading = part<QLabel>(&window, "heading");
 

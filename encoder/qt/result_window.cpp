@@ -6,6 +6,8 @@
 #include "report.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -40,6 +42,41 @@ QString shownBaseName(const std::string &fileName)
 // At most this many lines of the summary are shown at once; it scrolls.
 constexpr int summaryLines = 12;
 
+// Work that takes longer than this shows the window before its result.
+constexpr qint64 appearAfterMs = 200;
+
+// Screen readers read the loose labels of a window as it comes up, in place
+// of its description; the heading is exposed as a heading, and its text is
+// read as part of the window's description.
+class HeadingAccessible final : public QAccessibleWidget
+{
+public:
+    explicit HeadingAccessible(QLabel *label)
+        : QAccessibleWidget(label, QAccessible::Heading)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const QLabel *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// The window says how the work went, as a message box does, and is exposed
+// as one: an alert, which screen readers read out as it comes up, title and
+// description once (a dialog's description some read twice).
+QAccessibleInterface *resultWindowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(ResultWindow::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
+    if (className == QLatin1String("QLabel") && object->objectName() == QLatin1String("heading")
+        && qobject_cast<ResultWindow *>(object->parent()))
+        return new HeadingAccessible(static_cast<QLabel *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
@@ -51,9 +88,15 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
         std::_Exit(1);
     })
 {
+    static const bool accessibleFactoryInstalled = [] {
+        QAccessible::installFactory(resultWindowAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibleFactoryInstalled);
+
     setObjectName(QStringLiteral("ResultWindow"));
-    const QString shownName = shownBaseName(fileName);
-    setWindowTitle(shownName.isEmpty() ? QStringLiteral("TAVIK.EXE") : QStringLiteral("TAVIK.EXE - ") + shownName);
+    setWindowTitle(displayedName().isEmpty() ? QStringLiteral("TAVIK.EXE")
+                                             : QStringLiteral("TAVIK.EXE - ") + displayedName());
     setWindowIcon(zelvane::programWindowIcon());
 
     // The heading elides a long name in the middle and never widens the
@@ -142,15 +185,26 @@ ResultWindow::~ResultWindow()
 
 void ResultWindow::start()
 {
+    describe(QStringLiteral("Encoding %1 ...").arg(displayedName()), QString());
     setHeading(QStringLiteral("Encoding %1 ..."));
-    show();
-    raise();
-    activateWindow();
     worker_ = std::jthread([this] {
         result_ = encodeFile(fileName_, &progress_);
         finished_ = true;
     });
+    sinceStart_.start();
     timer_->start();
+}
+
+// Shown with its result, the window is read out whole as it comes up, and
+// does not change in front of the user. Shown before it, it is read out with
+// its heading, and a screen reader reads the change of its description when
+// the result comes.
+void ResultWindow::appear()
+{
+    close_->setFocus();
+    show();
+    raise();
+    activateWindow();
 }
 
 void ResultWindow::poll()
@@ -175,11 +229,18 @@ void ResultWindow::poll()
         if (summary_->toPlainText() != read)
             summary_->setPlainText(read);
     }
+    if (!isVisible() && (progressBar_->isVisibleTo(this) || sinceStart_.elapsed() >= appearAfterMs))
+        appear();
+}
+
+QString ResultWindow::displayedName() const
+{
+    return shownBaseName(fileName_);
 }
 
 void ResultWindow::setHeading(const QString &format)
 {
-    const QString name = shownBaseName(fileName_);
+    const QString name = displayedName();
     const QFontMetrics metrics(heading_->font());
     const QMargins margins = layout()->contentsMargins();
     const int room = width() - margins.left() - margins.right() - metrics.horizontalAdvance(format.arg(QString()));
@@ -189,6 +250,13 @@ void ResultWindow::setHeading(const QString &format)
     // that repeated the name shown would be read out twice.
     const QString whole = QString::fromStdString(shownName(fileName_));
     heading_->setToolTip(shown == whole ? QString() : whole);
+}
+
+// Set before the parts change: screen readers take the focus to a text that
+// changes, and would not read a change of the window's description then.
+void ResultWindow::describe(const QString &heading, const QString &summary)
+{
+    setAccessibleDescription(summary.isEmpty() ? heading : heading + QLatin1Char('\n') + summary);
 }
 
 void ResultWindow::fitSummary()
@@ -210,6 +278,9 @@ void ResultWindow::keepOnScreen()
     const QSize decoration = frame.size() - size();
     resize(std::min(width(), available.width() - decoration.width()),
            std::min(height(), available.height() - decoration.height()));
+    // A window not shown yet is placed whole by the window manager.
+    if (!isVisible())
+        return;
     QRect placed = frameGeometry();
     placed.moveRight(std::min(placed.right(), available.right()));
     placed.moveBottom(std::min(placed.bottom(), available.bottom()));
@@ -224,15 +295,22 @@ void ResultWindow::showResult()
     progressBar_->hide();
     if (!result_.ok) {
         if (fileName_.empty()) {
-            heading_->setText(QStringLiteral("No file name was given"));
-            summary_->setPlainText(QString::fromUtf8(usageText).trimmed());
+            const QString heading = QStringLiteral("No file name was given");
+            const QString summary = QString::fromUtf8(usageText).trimmed();
+            describe(heading, summary);
+            heading_->setText(heading);
+            summary_->setPlainText(summary);
         } else {
+            const QString summary = QString::fromStdString(result_.error);
+            describe(QStringLiteral("Could not encode %1").arg(displayedName()), summary);
             setHeading(QStringLiteral("Could not encode %1"));
-            summary_->setPlainText(QString::fromStdString(result_.error));
+            summary_->setPlainText(summary);
         }
     } else {
+        const QString summary = QString::fromStdString(formatSummary(result_)).trimmed();
+        describe(QStringLiteral("Encoded %1").arg(displayedName()), summary);
         setHeading(QStringLiteral("Encoded %1"));
-        summary_->setPlainText(QString::fromStdString(formatSummary(result_)).trimmed());
+        summary_->setPlainText(summary);
         if (!result_.preview.empty()) {
             morse_->setPlainText(QString::fromStdString(formatPreview(result_.preview, 40, 2000)));
             morse_->show();
@@ -241,7 +319,10 @@ void ResultWindow::showResult()
     }
     fitSummary();
     keepOnScreen();
-    close_->setFocus();
+    // Moving the focus now would cut a screen reader short as it reads the
+    // result: Close has had it since the window came up.
+    if (!isVisible())
+        appear();
 }
 
 } // namespace tavik

@@ -5,6 +5,7 @@
 #include "encode_file.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <functional>
 #include <string>
@@ -21,7 +22,9 @@ namespace tavik {
 
 // The encoder's window: progress while a large file is encoded, then the
 // result (or the failure), and a Close button. Closed before the work is done,
-// it ends the program at once, whatever the work is waiting for.
+// it ends the program at once, whatever the work is waiting for. Work done in
+// a moment is shown once, with its result; the window's accessible
+// description holds what it says (heading and summary), for screen readers.
 class ResultWindow final : public QDialog
 {
     Q_OBJECT
@@ -30,7 +33,8 @@ public:
     explicit ResultWindow(const std::string &fileName, QWidget *parent = nullptr);
     ~ResultWindow() override;
 
-    // Shows the window, raised and with the focus, and starts the work.
+    // Starts the work. The window shows, raised and with the focus, with the
+    // result, or before it once the work takes a while.
     void start();
     bool succeeded() const { return done_ && result_.ok; }
 
@@ -41,7 +45,10 @@ public:
 private:
     void poll();
     void showResult();
+    void appear();
     void setHeading(const QString &format);
+    QString displayedName() const;
+    void describe(const QString &heading, const QString &summary);
     void fitSummary();
     void keepOnScreen();
 
@@ -58,6 +65,7 @@ private:
     QPlainTextEdit *morse_;
     QPushButton *close_;
     QTimer *timer_;
+    QElapsedTimer sinceStart_;
     std::jthread worker_; // last: joined before anything it uses goes
 };
 

@@ -28,10 +28,17 @@ namespace {
 
 // A plain top-level QWidget is exposed to assistive technology as a mere
 // filler; the main window is a frame with a title, as any application window.
+// The frame's caption is the text box's name: a group named the same would
+// be read out again as the focus enters it, so the group has no name.
 QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("MAIN") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(object);
+    if (className == QLatin1String("MAIN"))
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    if (className == QLatin1String("QGroupBox") && qobject_cast<MAIN *>(widget->parentWidget()))
+        return new QAccessibleWidget(widget, QAccessible::Grouping);
     return nullptr;
 }
 

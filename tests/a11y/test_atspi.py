@@ -176,9 +176,13 @@ class AccessibilityTest(unittest.TestCase):
         self.assertEqual(text.get_name(), "Filename:")
         self.assertIn("editable", states(text))
         self.assertIn("focused", wait_for(lambda: "focused" in states(text) and states(text)))
-        group = find(frame, Role.PANEL, "Filename:")
-        self.assertIsNotNone(group, "the frame's caption is not exposed")
+        # The frame's caption reaches a screen reader once, as the text box's
+        # name; the group around the box has no name of its own.
+        group = find(frame, Role.PANEL)
+        self.assertIsNotNone(group, "the frame is not exposed")
+        self.assertEqual(group.get_name(), "")
         self.assertNotIn("focusable", states(group))
+        self.assertEqual(repeats(presented(frame)), [])
         buttons = {b.get_name(): b for b in children(frame) if b.get_role() == Role.PUSH_BUTTON}
         self.assertEqual(sorted(buttons), ["About", "Exit", "OK"])
         for name, key in (("OK", "Alt+O"), ("Exit", "Alt+X"), ("About", "Alt+A")):
@@ -256,9 +260,19 @@ class AccessibilityTest(unittest.TestCase):
         press(find(frame, Role.PUSH_BUTTON, "Exit"))
         self.assertEqual(z.wait_exit(), 0)
 
-    def test_encoder_window_gives_each_text_once(self):
+    def start_encoder(self, folder, name):
         encoder = os.path.join(os.path.dirname(os.path.abspath(x.ARGS.zelvane)), "TAVIK.EXE")
         env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+        proc = subprocess.Popen([encoder, name], cwd=folder, env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda p=proc: p.poll() is None and (p.kill(), p.wait()))
+        app = wait_for(lambda: application(proc.pid))
+        self.assertIsNotNone(app, "the encoder is not on the accessibility bus")
+        window = wait_for(lambda: find(app, Role.ALERT, "TAVIK.EXE - " + name))
+        self.assertIsNotNone(window, "no alert named after the file")
+        return window
+
+    def test_encoder_window_gives_each_text_once(self):
         enable_accessibility()
         # A name the heading shows whole, and one it elides: then the whole
         # name is the heading's description.
@@ -268,23 +282,24 @@ class AccessibilityTest(unittest.TestCase):
                 self.addCleanup(folder.cleanup)
                 with open(os.path.join(folder.name, name), "w") as f:
                     f.write("SOS\n")
-                proc = subprocess.Popen([encoder, name], cwd=folder.name, env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                self.addCleanup(lambda p=proc: p.poll() is None and (p.kill(), p.wait()))
-                app = wait_for(lambda: application(proc.pid))
-                self.assertIsNotNone(app, "the encoder is not on the accessibility bus")
-                dialog = wait_for(lambda: find(app, Role.DIALOG, "TAVIK.EXE - " + name))
-                self.assertIsNotNone(dialog, "no dialog named after the file")
-                # The window shows at once, and its result when the work is done.
-                parts = wait_for(lambda: (found := presented(dialog)) and any(
-                    role == Role.LABEL and label.startswith("Encoded ") for role, label, _, _ in found) and found)
+                window = self.start_encoder(folder.name, name)
+                parts = wait_for(lambda: (found := presented(window)) and any(
+                    role == Role.HEADING and text.startswith("Encoded ") for role, text, _, _ in found) and found)
                 self.assertTrue(parts, "the result is not shown")
                 self.assertEqual(repeats(parts), [])
                 self.assertEqual([role for role, _, _, _ in parts],
-                                 [Role.DIALOG, Role.LABEL, Role.TEXT, Role.TEXT, Role.PUSH_BUTTON])
-                (_, title, _, _), (_, heading, description, _), summary, morse, (_, close, _, _) = parts
+                                 [Role.ALERT, Role.HEADING, Role.TEXT, Role.TEXT, Role.PUSH_BUTTON])
+                (_, title, window_description, _), (_, heading, description, _), summary, morse, (_, close, _, _) \
+                    = parts
                 self.assertEqual((title, summary[1], morse[1], close),
                                  ("TAVIK.EXE - " + name, "Summary", "Start of the Morse text", "Close"))
+                # What a screen reader reads as the window comes up: its title
+                # and its description (the heading with the whole name, then
+                # the summary), with no loose label to read as well; then
+                # Close, which has the focus.
+                self.assertEqual(window_description, f"Encoded {name}\n{summary[3]}")
+                ok = find(window, Role.PUSH_BUTTON, "Close")
+                self.assertTrue(wait_for(lambda: "focused" in states(ok)), "Close has no focus")
                 if elided:
                     self.assertIn("\u2026", heading)
                     self.assertEqual(description, name)
@@ -292,6 +307,67 @@ class AccessibilityTest(unittest.TestCase):
                     self.assertEqual((heading, description), ("Encoded " + name, ""))
                 self.assertIn(name + ".morse", summary[3])
                 self.assertEqual(morse[3], "... --- ...\n")
+
+    def test_encoder_window_reads_out_a_failure(self):
+        enable_accessibility()
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        window = self.start_encoder(folder.name, "missing.txt")
+        parts = wait_for(lambda: (found := presented(window)) and any(
+            role == Role.HEADING and text.startswith("Could not ") for role, text, _, _ in found) and found)
+        self.assertTrue(parts, "the failure is not shown")
+        self.assertEqual(repeats(parts), [])
+        self.assertEqual([role for role, _, _, _ in parts], [Role.ALERT, Role.HEADING, Role.TEXT, Role.PUSH_BUTTON])
+        (_, _, window_description, _), _, summary, _ = parts
+        self.assertIn("missing.txt", summary[3])
+        self.assertEqual(window_description, "Could not encode missing.txt\n" + summary[3])
+        close = find(window, Role.PUSH_BUTTON, "Close")
+        self.assertTrue(wait_for(lambda: "focused" in states(close)), "Close has no focus")
+
+    def test_encoder_window_reads_out_a_late_result(self):
+        """Work that takes a while (here a pipe, read when it is written):
+        the window comes up first, with its heading as its description and
+        the focus on Close; then the description changes to the result once,
+        for a screen reader to read out, and the focus stays where it is
+        (moving it would cut the reading short)."""
+        enable_accessibility()
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        pipe = os.path.join(folder.name, "slow.txt")
+        os.mkfifo(pipe)
+        changes = []
+
+        def on_description(event):
+            # Older Qt gives the object, not the text, as the event's data.
+            changes.append((event.source.get_role(), event.source.get_description()))
+
+        listener = Atspi.EventListener.new(on_description)
+        listener.register("object:property-change:accessible-description")
+        self.addCleanup(listener.deregister, "object:property-change:accessible-description")
+        window = self.start_encoder(folder.name, "slow.txt")
+        self.assertTrue(wait_for(lambda: "active" in states(window)), "the window is not active")
+        self.assertEqual(window.get_description(), "Encoding slow.txt ...")
+        self.assertEqual([part for part in presented(window) if part[0] == Role.LABEL], [])
+        close = find(window, Role.PUSH_BUTTON, "Close")
+        self.assertTrue(wait_for(lambda: "focused" in states(close)), "Close has no focus")
+        focus_changes = []
+
+        def on_focus(event):
+            if event.detail1 == 1:
+                focus_changes.append(event.source.get_name())
+
+        focus_listener = Atspi.EventListener.new(on_focus)
+        focus_listener.register("object:state-changed:focused")
+        self.addCleanup(focus_listener.deregister, "object:state-changed:focused")
+        with open(pipe, "w") as f:
+            f.write("SOS\n")
+        result = wait_for(lambda: [text for role, text in changes
+                                   if role == Role.ALERT and text.startswith("Encoded slow.txt\n")])
+        self.assertEqual(len(result), 1, "the result was not announced once")
+        summary = find(window, Role.TEXT, "Summary")
+        self.assertEqual(result[0], "Encoded slow.txt\n" + text_of(summary))
+        self.assertEqual(focus_changes, [])
+        self.assertIn("focused", states(close))
 
 if __name__ == "__main__":
     x.run_tests(needs=("DISPLAY", "DBUS_SESSION_BUS_ADDRESS"), tools=("xdotool", "dbus-send"))
