@@ -1,0 +1,73 @@
+#!/bin/bash
+# SPDX-FileCopyrightText: 2026 The Zelvane developers
+# SPDX-License-Identifier: MIT
+#
+# Key latency and time to exit against the length of the text in the box
+# (bench/text_box.c), on a private Xvfb with openbox: Zelvane built in
+# Release into build-bench/, and with --windows the Windows form from
+# build-windows/ under Wine (in a prefix of its own under build-bench/).
+#   bench/text_box.sh [--windows] [ROUNDS]     ROUNDS default 3
+# Prints one table per text; raw figures go to build-bench/results/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/lib.sh
+windows=0
+if [[ ${1:-} == --windows ]]; then windows=1; shift; fi
+rounds=${1:-3}
+sizes=10000,100000,131072,1000000,5000000
+
+ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${WITH_X_PACKAGES[@]}" libx11-dev libxtst-dev \
+    libbenchmark-dev python3
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-bench >/dev/null
+results=build-bench/results
+mkdir -p "$results"
+bench=build-bench/bin/bench_text_box
+command=(build-bench/bin/zelvane)
+name=zelvane
+if ((windows)); then
+    [[ -x build-windows/bin/zelvane.exe ]] || { echo "build the Windows form first: cmake --preset windows && cmake --build --preset windows" >&2; exit 1; }
+    export WINEPREFIX=$PWD/build-bench/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+    command=(wine build-windows/bin/zelvane.exe)
+    name=zelvane-windows
+fi
+
+run() { # text
+    local out=$results/text_box-$name-$1.txt
+    if ((windows)); then
+        # shellcheck disable=SC2016  # expanded by the inner shell
+        scripts/with-x sh -c '[ -d "$WINEPREFIX" ] || { wineboot --init >/dev/null 2>&1; wineserver -w; }
+            "$@"; status=$?; wineserver -k; exit $status' bench \
+            "$bench" -r "$rounds" -t "$1" "$sizes" "${command[@]}" >"$out" 2>/dev/null
+    else
+        scripts/with-x "$bench" -r "$rounds" -t "$1" "$sizes" "${command[@]}" >"$out" 2>/dev/null
+    fi
+    /usr/bin/python3 - "$out" "$1" <<'PY'
+import re, statistics, sys
+runs = {}
+for line in open(sys.argv[1]):
+    if not re.match(r"^\d+ \S+ \d+ -?[\d.]+ -?[\d.]+$", line.strip()):
+        continue  # a message from a program or a daemon
+    size, what, _round, ms, cpu = line.split()
+    runs.setdefault(int(size), {}).setdefault(what, []).append((float(ms), float(cpu)))
+keys = ["Left", "BackSpace", "a", "Alt", "paste"]
+print(f"== {sys.argv[2]} text: median ms from key to idle (CPU ms of the UI thread); exits in ms")
+print("| bytes | " + " | ".join(keys) + " | exit by Alt+X | exit by close box |")
+print("|---:|" + "---:|" * (len(keys) + 2))
+for size in sorted(runs):
+    cells = []
+    for key in keys:
+        r = runs[size].get(key, [])
+        cells.append(f"{statistics.median(x[0] for x in r):.1f} ({statistics.median(x[1] for x in r):.1f})" if r else "–")
+    for what in ("exit-alt-x", "exit-close-box"):
+        r = [x[0] for x in runs[size].get(what, [])]
+        timeouts = sum(1 for x in r if x < 0)
+        done = [x for x in r if x >= 0]
+        cells.append((f"{statistics.median(done):.1f}" if done else "–") + (f" ({timeouts} timed out)" if timeouts else ""))
+    print(f"| {size:,} | " + " | ".join(cells) + " |")
+PY
+}
+
+run ascii
+echo
+run mixed
