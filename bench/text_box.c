@@ -45,6 +45,8 @@ extern char **environ;
 
 static Display *display;
 static Window root, owner;
+static Window watched; /* the window whose end is timed, and when it went */
+static double watched_gone;
 static Atom clipboard, targets, utf8, text_plain, incr, active_atom, close_atom, pid_atom;
 static char *text;
 static size_t text_size;
@@ -153,6 +155,9 @@ static void pump(double ms)
         XEvent event;
         XNextEvent(display, &event);
         serve(&event);
+        if ((event.type == UnmapNotify || event.type == DestroyNotify) && event.xany.window == watched
+            && watched_gone < 0)
+            watched_gone = now_ms();
     }
 }
 
@@ -232,7 +237,7 @@ static long window_pid(Window w)
 }
 
 /* Starts the program and waits for a window of its own (by _NET_WM_PID) to
- * become active. */
+ * become active, and for the program to go idle. */
 static pid_t start(char **command, Window *window)
 {
     pid_t pid;
@@ -246,6 +251,8 @@ static pid_t start(char **command, Window *window)
         if (w != None && window_pid(w) == pid && XGetWindowAttributes(display, w, &attributes)
             && attributes.map_state == IsViewable) {
             *window = w;
+            double cpu; /* and has done what it does after that */
+            wait_idle(pid, thread_ns(pid), &cpu);
             return pid;
         }
     }
@@ -278,8 +285,18 @@ static void measure(pid_t pid, size_t size, const char *what, int round, const K
     fflush(stdout);
 }
 
-/* Waits for the process to end; the milliseconds since `begin`, or -1. */
-static double wait_exit(pid_t pid, double begin)
+/* Watches the window for its end from now on. */
+static void watch(Window window)
+{
+    watched = window;
+    watched_gone = -1;
+    XSelectInput(display, window, StructureNotifyMask);
+    XSync(display, False);
+}
+
+/* Waits for the process to end and prints its time since `begin` and that of
+ * the window's end (-1 on a time-out). */
+static void wait_exit(pid_t pid, size_t size, const char *what, int round, double begin)
 {
     const int fd = (int)syscall(SYS_pidfd_open, pid, 0);
     double result = -1;
@@ -296,7 +313,10 @@ static double wait_exit(pid_t pid, double begin)
     if (result < 0)
         kill(pid, SIGKILL);
     waitpid(pid, NULL, 0);
-    return result;
+    pump(0);
+    printf("%zu %s %d %.2f %.2f\n", size, what, round, result, watched_gone < 0 ? -1 : watched_gone - begin);
+    fflush(stdout);
+    watched = None;
 }
 
 static void paste(pid_t pid, size_t size, int round)
@@ -362,9 +382,10 @@ int main(int argc, char *argv[])
                 measure(pid, size, "a", round, letter, 1);
                 measure(pid, size, "Alt", round, alt, 1);
             }
+            watch(window);
             double begin = now_ms();
             chord(alt_x, 2);
-            printf("%zu exit-alt-x %d %.2f -1\n", size, round, wait_exit(pid, begin));
+            wait_exit(pid, size, "exit-alt-x", round, begin);
 
             pid = start(command, &window);
             if (pid < 0 || window == None) {
@@ -377,11 +398,11 @@ int main(int argc, char *argv[])
                                           .message_type = close_atom,
                                           .format = 32,
                                           .data.l = {CurrentTime, 2}}};
+            watch(window);
             begin = now_ms();
             XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
             XFlush(display);
-            printf("%zu exit-close-box %d %.2f -1\n", size, round, wait_exit(pid, begin));
-            fflush(stdout);
+            wait_exit(pid, size, "exit-close-box", round, begin);
         }
     }
     XCloseDisplay(display);

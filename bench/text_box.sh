@@ -51,7 +51,8 @@ for line in open(sys.argv[1]):
     size, what, _round, ms, cpu = line.split()
     runs.setdefault(int(size), {}).setdefault(what, []).append((float(ms), float(cpu)))
 keys = ["Left", "BackSpace", "a", "Alt", "paste"]
-print(f"== {sys.argv[2]} text: median ms from key to idle (CPU ms of the UI thread); exits in ms")
+print(f"== {sys.argv[2]} text: median ms from key to idle (CPU ms of the UI thread); "
+      "exits: ms to the process's end (to the window's)")
 print("| bytes | " + " | ".join(keys) + " | exit by Alt+X | exit by close box |")
 print("|---:|" + "---:|" * (len(keys) + 2))
 for size in sorted(runs):
@@ -60,10 +61,11 @@ for size in sorted(runs):
         r = runs[size].get(key, [])
         cells.append(f"{statistics.median(x[0] for x in r):.1f} ({statistics.median(x[1] for x in r):.1f})" if r else "–")
     for what in ("exit-alt-x", "exit-close-box"):
-        r = [x[0] for x in runs[size].get(what, [])]
-        timeouts = sum(1 for x in r if x < 0)
-        done = [x for x in r if x >= 0]
-        cells.append((f"{statistics.median(done):.1f}" if done else "–") + (f" ({timeouts} timed out)" if timeouts else ""))
+        r = runs[size].get(what, [])
+        timeouts = sum(1 for x in r if x[0] < 0)
+        done = [x for x in r if x[0] >= 0]
+        cell = f"{statistics.median(x[0] for x in done):.1f} ({statistics.median(x[1] for x in done):.1f})" if done else "–"
+        cells.append(cell + (f", {timeouts} timed out" if timeouts else ""))
     print(f"| {size:,} | " + " | ".join(cells) + " |")
 PY
 }
