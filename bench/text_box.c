@@ -375,12 +375,18 @@ int main(int argc, char *argv[])
             }
             paste(pid, size, round);
             static const KeySym left[] = {XK_Left}, backspace[] = {XK_BackSpace}, letter[] = {XK_a}, alt[] = {XK_Alt_L},
-                                alt_x[] = {XK_Alt_L, XK_x};
+                                alt_x[] = {XK_Alt_L, XK_x}, escape[] = {XK_Escape};
             for (int i = 0; i < repeats; ++i) {
                 measure(pid, size, "Left", round, left, 1);
                 measure(pid, size, "BackSpace", round, backspace, 1);
                 measure(pid, size, "a", round, letter, 1);
                 measure(pid, size, "Alt", round, alt, 1);
+                /* Alt alone puts a Windows window's menu in charge of the
+                 * keys that follow; Escape gives them back to the box (and
+                 * does nothing in Zelvane's Linux form). */
+                chord(escape, 1);
+                double cpu;
+                wait_idle(pid, thread_ns(pid), &cpu);
             }
             watch(window);
             double begin = now_ms();

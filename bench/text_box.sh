@@ -6,7 +6,8 @@
 # (bench/text_box.c), on a private Xvfb with openbox: Zelvane built in
 # Release into build-bench/, and with --windows the Windows form from
 # build-windows/ under Wine (in a prefix of its own under build-bench/).
-#   bench/text_box.sh [--windows] [ROUNDS]     ROUNDS default 3
+#   bench/text_box.sh [--windows] [ROUNDS [COMMAND...]]     ROUNDS default 3
+# COMMAND, when given, is measured instead (another build, say, to compare).
 # Prints one table per text; raw figures go to build-bench/results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,6 +15,7 @@ cd "$(dirname "$0")/.."
 windows=0
 if [[ ${1:-} == --windows ]]; then windows=1; shift; fi
 rounds=${1:-3}
+shift || true
 sizes=10000,100000,131072,1000000,5000000
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${WITH_X_PACKAGES[@]}" libx11-dev libxtst-dev \
@@ -31,6 +33,7 @@ if ((windows)); then
     command=(wine build-windows/bin/zelvane.exe)
     name=zelvane-windows
 fi
+if [[ $# -gt 0 ]]; then command=("$@"); name=$(basename "$1"); fi
 
 run() { # text
     local out=$results/text_box-$name-$1.txt
