@@ -4,9 +4,10 @@
  * Key latency and time to exit of a program with a long text in its focused
  * text box, driven as a user's keyboard would (XTest) on a real X server:
  *
- *   text_box [-r ROUNDS] [-k REPEATS] [-t ascii|mixed] SIZE[,SIZE...] COMMAND...
+ *   text_box [-r ROUNDS] [-k REPEATS] [-t ascii|mixed] SIZE[,SIZE...] NAME=COMMAND...
  *
- * For each size (bytes of UTF-8) and round the program is started, and once
+ * For each size (bytes of UTF-8) and round each program is started in turn
+ * (interleaved, so that drift and other load hit all alike), and once
  * its window is active the text is pasted with Ctrl+V from the CLIPBOARD,
  * which this program owns and serves (in INCR pieces when large). Then each
  * key is pressed and released REPEATS times: Left, BackSpace, the letter a,
@@ -18,11 +19,15 @@
  * last moment the program's main (user-interface) thread was seen running
  * before it went idle for 300 ms; its cost is the CPU time that thread used
  * meanwhile (from /proc's schedstat, in nanoseconds). An exit's time runs from
- * the first key press (or the close request) to the process having ended.
- * Prints one line per measurement:
- *   SIZE WHAT ROUND MILLISECONDS CPU_MILLISECONDS
+ * the first key press (or the close request) to the process having ended;
+ * beside it, the time to the window's being unmapped or destroyed, which is
+ * what the user sees and can be earlier: the system frees a large process's
+ * memory before it ends it. COMMAND is run by /bin/sh with exec. Prints one
+ * line per measurement:
+ *   NAME SIZE WHAT ROUND MILLISECONDS CPU_MILLISECONDS
  * with WHAT one of paste, Left, BackSpace, a, Alt, exit-alt-x, exit-close-box;
- * an exit's CPU is -1, and -1 milliseconds means a time-out.
+ * for an exit the last figure is the window's milliseconds instead; -1
+ * milliseconds means a time-out.
  */
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
@@ -49,6 +54,7 @@ static Window watched; /* the window whose end is timed, and when it went */
 static double watched_gone;
 static Atom clipboard, targets, utf8, text_plain, incr, active_atom, close_atom, pid_atom;
 static char *text;
+static const char *program; /* the NAME of the program measured */
 static size_t text_size;
 
 enum { chunk = 256 * 1024, settle_ms = 300, timeout_ms = 120000 };
@@ -238,10 +244,13 @@ static long window_pid(Window w)
 
 /* Starts the program and waits for a window of its own (by _NET_WM_PID) to
  * become active, and for the program to go idle. */
-static pid_t start(char **command, Window *window)
+static pid_t start(const char *command, Window *window)
 {
+    char exec_command[4096];
+    snprintf(exec_command, sizeof exec_command, "exec %s", command);
+    char *argv[] = {"/bin/sh", "-c", exec_command, NULL};
     pid_t pid;
-    if (posix_spawnp(&pid, command[0], NULL, NULL, command, environ) != 0)
+    if (posix_spawn(&pid, "/bin/sh", NULL, NULL, argv, environ) != 0)
         return -1;
     const double begin = now_ms();
     while (now_ms() - begin < timeout_ms) {
@@ -281,7 +290,7 @@ static void measure(pid_t pid, size_t size, const char *what, int round, const K
     chord(keys, count);
     double cpu;
     const double end = wait_idle(pid, before, &cpu);
-    printf("%zu %s %d %.2f %.2f\n", size, what, round, end - begin, cpu);
+    printf("%s %zu %s %d %.2f %.2f\n", program, size, what, round, end - begin, cpu);
     fflush(stdout);
 }
 
@@ -314,7 +323,8 @@ static void wait_exit(pid_t pid, size_t size, const char *what, int round, doubl
         kill(pid, SIGKILL);
     waitpid(pid, NULL, 0);
     pump(0);
-    printf("%zu %s %d %.2f %.2f\n", size, what, round, result, watched_gone < 0 ? -1 : watched_gone - begin);
+    printf("%s %zu %s %d %.2f %.2f\n", program, size, what, round, result,
+           watched_gone < 0 ? -1 : watched_gone - begin);
     fflush(stdout);
     watched = None;
 }
@@ -324,6 +334,61 @@ static void paste(pid_t pid, size_t size, int round)
     XSetSelectionOwner(display, clipboard, owner, CurrentTime);
     static const KeySym keys[] = {XK_Control_L, XK_v};
     measure(pid, size, "paste", round, keys, 2);
+}
+
+/* One round of one program, NAME=COMMAND, with the text of `size` bytes. */
+static int run(const char *entry, size_t size, int round, int repeats)
+{
+    static char name[256];
+    const char *eq = strchr(entry, '=');
+    if (!eq)
+        return 1;
+    snprintf(name, sizeof name, "%.*s", (int)(eq - entry), entry);
+    program = name;
+    const char *command = eq + 1;
+    Window window = None;
+    pid_t pid = start(command, &window);
+    if (pid < 0 || window == None) {
+        fprintf(stderr, "text_box: no window of %s\n", command);
+        return 1;
+    }
+    paste(pid, size, round);
+    static const KeySym left[] = {XK_Left}, backspace[] = {XK_BackSpace}, letter[] = {XK_a}, alt[] = {XK_Alt_L},
+                        alt_x[] = {XK_Alt_L, XK_x}, escape[] = {XK_Escape};
+    for (int i = 0; i < repeats; ++i) {
+        measure(pid, size, "Left", round, left, 1);
+        measure(pid, size, "BackSpace", round, backspace, 1);
+        measure(pid, size, "a", round, letter, 1);
+        measure(pid, size, "Alt", round, alt, 1);
+        /* Alt alone puts a Windows window's menu in charge of the
+         * keys that follow; Escape gives them back to the box (and
+         * does nothing in Zelvane's Linux form). */
+        chord(escape, 1);
+        double cpu;
+        wait_idle(pid, thread_ns(pid), &cpu);
+    }
+    watch(window);
+    double begin = now_ms();
+    chord(alt_x, 2);
+    wait_exit(pid, size, "exit-alt-x", round, begin);
+
+    pid = start(command, &window);
+    if (pid < 0 || window == None) {
+        fprintf(stderr, "text_box: no window of %s\n", command);
+        return 1;
+    }
+    paste(pid, size, round);
+    XEvent message = {.xclient = {.type = ClientMessage,
+                                  .window = window,
+                                  .message_type = close_atom,
+                                  .format = 32,
+                                  .data.l = {CurrentTime, 2}}};
+    watch(window);
+    begin = now_ms();
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+    XFlush(display);
+    wait_exit(pid, size, "exit-close-box", round, begin);
+    return 0;
 }
 
 int main(int argc, char *argv[])
@@ -340,11 +405,13 @@ int main(int argc, char *argv[])
             return 2;
     }
     if (argc - optind < 2) {
-        fprintf(stderr, "usage: %s [-r ROUNDS] [-k REPEATS] [-t ascii|mixed] SIZE[,SIZE...] COMMAND...\n", argv[0]);
+        fprintf(stderr, "usage: %s [-r ROUNDS] [-k REPEATS] [-t ascii|mixed] SIZE[,SIZE...] NAME=COMMAND...\n",
+                argv[0]);
         return 2;
     }
     char *sizes = argv[optind];
-    char **command = argv + optind + 1;
+    char **programs = argv + optind + 1;
+    const int program_count = argc - optind - 1;
 
     display = XOpenDisplay(NULL);
     if (!display) {
@@ -367,50 +434,12 @@ int main(int argc, char *argv[])
         const size_t size = strtoull(item, NULL, 10);
         make_text(size, mixed);
         for (int round = 1; round <= rounds; ++round) {
-            Window window = None;
-            pid_t pid = start(command, &window);
-            if (pid < 0 || window == None) {
-                fprintf(stderr, "text_box: no window of %s\n", command[0]);
-                return 1;
-            }
-            paste(pid, size, round);
-            static const KeySym left[] = {XK_Left}, backspace[] = {XK_BackSpace}, letter[] = {XK_a}, alt[] = {XK_Alt_L},
-                                alt_x[] = {XK_Alt_L, XK_x}, escape[] = {XK_Escape};
-            for (int i = 0; i < repeats; ++i) {
-                measure(pid, size, "Left", round, left, 1);
-                measure(pid, size, "BackSpace", round, backspace, 1);
-                measure(pid, size, "a", round, letter, 1);
-                measure(pid, size, "Alt", round, alt, 1);
-                /* Alt alone puts a Windows window's menu in charge of the
-                 * keys that follow; Escape gives them back to the box (and
-                 * does nothing in Zelvane's Linux form). */
-                chord(escape, 1);
-                double cpu;
-                wait_idle(pid, thread_ns(pid), &cpu);
-            }
-            watch(window);
-            double begin = now_ms();
-            chord(alt_x, 2);
-            wait_exit(pid, size, "exit-alt-x", round, begin);
-
-            pid = start(command, &window);
-            if (pid < 0 || window == None) {
-                fprintf(stderr, "text_box: no window of %s\n", command[0]);
-                return 1;
-            }
-            paste(pid, size, round);
-            XEvent message = {.xclient = {.type = ClientMessage,
-                                          .window = window,
-                                          .message_type = close_atom,
-                                          .format = 32,
-                                          .data.l = {CurrentTime, 2}}};
-            watch(window);
-            begin = now_ms();
-            XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
-            XFlush(display);
-            wait_exit(pid, size, "exit-close-box", round, begin);
+            for (int p = 0; p < program_count; ++p)
+                if (run(programs[p], size, round, repeats) != 0)
+                    return 1;
         }
     }
+
     XCloseDisplay(display);
     return 0;
 }

@@ -6,9 +6,10 @@
 # (bench/text_box.c), on a private Xvfb with openbox: Zelvane built in
 # Release into build-bench/, and with --windows the Windows form from
 # build-windows/ under Wine (in a prefix of its own under build-bench/).
-#   bench/text_box.sh [--windows] [ROUNDS [COMMAND...]]     ROUNDS default 3
-# COMMAND, when given, is measured instead (another build, say, to compare).
-# Prints one table per text; raw figures go to build-bench/results/.
+#   bench/text_box.sh [--windows] [ROUNDS [NAME=COMMAND...]]    ROUNDS default 3
+# NAME=COMMAND, when given, are measured instead, interleaved (to compare
+# builds, say). Prints one table per program and text; raw figures go to
+# build-bench/results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -25,54 +26,56 @@ cmake --build build-bench >/dev/null
 results=build-bench/results
 mkdir -p "$results"
 bench=build-bench/bin/bench_text_box
-command=(build-bench/bin/zelvane)
-name=zelvane
+programs=(zelvane=build-bench/bin/zelvane)
 if ((windows)); then
     [[ -x build-windows/bin/zelvane.exe ]] || { echo "build the Windows form first: cmake --preset windows && cmake --build --preset windows" >&2; exit 1; }
     export WINEPREFIX=$PWD/build-bench/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
-    command=(wine build-windows/bin/zelvane.exe)
-    name=zelvane-windows
+    programs=("zelvane.exe under Wine=wine build-windows/bin/zelvane.exe")
 fi
-if [[ $# -gt 0 ]]; then command=("$@"); name=$(basename "$1"); fi
+if [[ $# -gt 0 ]]; then programs=("$@"); fi
 
 run() { # text
-    local out=$results/text_box-$name-$1.txt
+    local out=$results/text_box-$1.txt
     if ((windows)); then
         # shellcheck disable=SC2016  # expanded by the inner shell
         scripts/with-x sh -c '[ -d "$WINEPREFIX" ] || { wineboot --init >/dev/null 2>&1; wineserver -w; }
             "$@"; status=$?; wineserver -k; exit $status' bench \
-            "$bench" -r "$rounds" -t "$1" "$sizes" "${command[@]}" >"$out" 2>/dev/null
+            "$bench" -r "$rounds" -t "$1" "$sizes" "${programs[@]}" >"$out" 2>/dev/null
     else
-        scripts/with-x "$bench" -r "$rounds" -t "$1" "$sizes" "${command[@]}" >"$out" 2>/dev/null
+        scripts/with-x "$bench" -r "$rounds" -t "$1" "$sizes" "${programs[@]}" >"$out" 2>/dev/null
     fi
     /usr/bin/python3 - "$out" "$1" <<'PY'
 import re, statistics, sys
 runs = {}
 for line in open(sys.argv[1]):
-    if not re.match(r"^\d+ \S+ \d+ -?[\d.]+ -?[\d.]+$", line.strip()):
+    m = re.match(r"^(.*\S) (\d+) (\S+) \d+ (-?[\d.]+) (-?[\d.]+)$", line.strip())
+    if not m:
         continue  # a message from a program or a daemon
-    size, what, _round, ms, cpu = line.split()
-    runs.setdefault(int(size), {}).setdefault(what, []).append((float(ms), float(cpu)))
+    name, size, what, ms, cpu = m.groups()
+    runs.setdefault(name, {}).setdefault(int(size), {}).setdefault(what, []).append((float(ms), float(cpu)))
 keys = ["Left", "BackSpace", "a", "Alt", "paste"]
-print(f"== {sys.argv[2]} text: median ms from key to idle (CPU ms of the UI thread); "
-      "exits: ms to the process's end (to the window's)")
-print("| bytes | " + " | ".join(keys) + " | exit by Alt+X | exit by close box |")
-print("|---:|" + "---:|" * (len(keys) + 2))
-for size in sorted(runs):
-    cells = []
-    for key in keys:
-        r = runs[size].get(key, [])
-        cells.append(f"{statistics.median(x[0] for x in r):.1f} ({statistics.median(x[1] for x in r):.1f})" if r else "–")
-    for what in ("exit-alt-x", "exit-close-box"):
-        r = runs[size].get(what, [])
-        timeouts = sum(1 for x in r if x[0] < 0)
-        done = [x for x in r if x[0] >= 0]
-        cell = f"{statistics.median(x[0] for x in done):.1f} ({statistics.median(x[1] for x in done):.1f})" if done else "–"
-        cells.append(cell + (f", {timeouts} timed out" if timeouts else ""))
-    print(f"| {size:,} | " + " | ".join(cells) + " |")
+for name, sizes in runs.items():
+    print(f"== {name}, {sys.argv[2]} text: median ms from the key to idle (CPU ms of the UI thread); "
+          "exits: ms to the process's end (to the window's)")
+    print("| bytes | " + " | ".join(keys) + " | exit by Alt+X | exit by close box |")
+    print("|---:|" + "---:|" * (len(keys) + 2))
+    for size in sorted(sizes):
+        cells = []
+        for key in keys:
+            r = sizes[size].get(key, [])
+            cells.append(f"{statistics.median(x[0] for x in r):.1f} ({statistics.median(x[1] for x in r):.1f})"
+                         if r else "–")
+        for what in ("exit-alt-x", "exit-close-box"):
+            r = sizes[size].get(what, [])
+            timeouts = sum(1 for x in r if x[0] < 0)
+            done = [x for x in r if x[0] >= 0]
+            cell = (f"{statistics.median(x[0] for x in done):.1f} ({statistics.median(x[1] for x in done):.1f})"
+                    if done else "–")
+            cells.append(cell + (f", {timeouts} timed out" if timeouts else ""))
+        print(f"| {size:,} | " + " | ".join(cells) + " |")
+    print()
 PY
 }
 
 run ascii
-echo
 run mixed
