@@ -4,12 +4,13 @@
 #
 # Key latency and time to exit against the length of the text in the box
 # (bench/text_box.c), on a private Xvfb with openbox: Zelvane built in
-# Release into build-bench/, and with --windows the Windows form from
-# build-windows/ under Wine (in a prefix of its own under build-bench/).
+# Release into build-bench/ (or $ZELVANE_BENCH_BUILD), and with --windows the
+# Windows form from build-windows/ under Wine (in a prefix of its own in the
+# bench's build folder).
 #   bench/text_box.sh [--windows] [ROUNDS [NAME=COMMAND...]]    ROUNDS default 3
 # NAME=COMMAND, when given, are measured instead, interleaved (to compare
 # builds, say). Prints one table per program and text; raw figures go to
-# build-bench/results/.
+# results/ in the bench's build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -21,30 +22,31 @@ sizes=10000,100000,131072,1000000,5000000
 
 ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${WITH_X_PACKAGES[@]}" libx11-dev libxtst-dev \
     libbenchmark-dev python3
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-bench >/dev/null
-results=build-bench/results
+out=${ZELVANE_BENCH_BUILD:-build-bench}
+cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$out" >/dev/null
+results=$out/results
 mkdir -p "$results"
-bench=build-bench/bin/bench_text_box
-programs=(zelvane=build-bench/bin/zelvane)
+bench=$out/bin/bench_text_box
+programs=("zelvane=$out/bin/zelvane")
 if ((windows)); then
     [[ -x build-windows/bin/zelvane.exe ]] || { echo "build the Windows form first: cmake --preset windows && cmake --build --preset windows" >&2; exit 1; }
-    export WINEPREFIX=$PWD/build-bench/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+    export WINEPREFIX=$PWD/$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
     programs=("zelvane.exe under Wine=wine build-windows/bin/zelvane.exe")
 fi
 if [[ $# -gt 0 ]]; then programs=("$@"); fi
 
 run() { # text
-    local out=$results/text_box-$1.txt
+    local raw=$results/text_box-$1.txt
     if ((windows)); then
         # shellcheck disable=SC2016  # expanded by the inner shell
         scripts/with-x sh -c '[ -d "$WINEPREFIX" ] || { wineboot --init >/dev/null 2>&1; wineserver -w; }
             "$@"; status=$?; wineserver -k; exit $status' bench \
-            "$bench" -r "$rounds" -t "$1" "$sizes" "${programs[@]}" >"$out" 2>/dev/null
+            "$bench" -r "$rounds" -t "$1" "$sizes" "${programs[@]}" >"$raw" 2>/dev/null
     else
-        scripts/with-x "$bench" -r "$rounds" -t "$1" "$sizes" "${programs[@]}" >"$out" 2>/dev/null
+        scripts/with-x "$bench" -r "$rounds" -t "$1" "$sizes" "${programs[@]}" >"$raw" 2>/dev/null
     fi
-    /usr/bin/python3 - "$out" "$1" <<'PY'
+    /usr/bin/python3 - "$raw" "$1" <<'PY'
 import re, statistics, sys
 runs = {}
 for line in open(sys.argv[1]):
