@@ -24,6 +24,37 @@ using namespace zelvane;
 using zelvane::test::FakeLauncher;
 using zelvane::test::ModalWatch;
 
+namespace {
+
+// Counts the events of one type that reach a widget.
+class EventCounter final : public QObject
+{
+public:
+    EventCounter(QObject *watched, QEvent::Type type, int &count)
+        : watched_(watched)
+        , type_(type)
+        , count_(count)
+    {
+        watched_->installEventFilter(this);
+    }
+    ~EventCounter() override { watched_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            ++count_;
+        return false;
+    }
+
+private:
+    QObject *watched_;
+    QEvent::Type type_;
+    int &count_;
+};
+
+} // namespace
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -41,7 +72,9 @@ private Q_SLOTS:
     void launchesWhatIsTyped();
     void errorBox_data();
     void errorBox();
-    void longTextHoldsTheCursorSteady();
+    void longTextForm();
+    void keysThatChangeNothingDoNotRepaint_data();
+    void keysThatChangeNothingDoNotRepaint();
     void insertedTextEndsAtItsFirstLineBreak_data();
     void insertedTextEndsAtItsFirstLineBreak();
 
@@ -292,21 +325,66 @@ void TestMainWindow::errorBox()
     QCOMPARE(window_->findChildren<QMessageBox *>().size(), 0);
 }
 
-void TestMainWindow::longTextHoldsTheCursorSteady()
+void TestMainWindow::longTextForm()
 {
-    // A blinking cursor repaints, and so lays out, the whole text twice a
-    // second: with a pasted 5 MB text that kept a core busy while idle.
+    // A blinking cursor repaints the box twice a second, and each repaint
+    // measures the whole text: with a pasted 5 MB text that kept a core busy
+    // while idle. Shaping that text (ligatures, kerning) made each repaint and
+    // each change three to four times dearer again.
     auto *fileName = child<QLineEdit>("FileName");
+    const QFont windowFont = fileName->font();
     QStyleHints *hints = QGuiApplication::styleHints();
     // The offscreen platform does not blink: give it a desktop's setting.
     const int platform = hints->cursorFlashTime();
     auto restore = qScopeGuard([&] { hints->setCursorFlashTime(platform); });
     const int normal = 1000;
     hints->setCursorFlashTime(normal);
+
     fileName->setText(QString(5'000'000, QLatin1Char('a')));
     QCOMPARE(hints->cursorFlashTime(), 0);
+    QVERIFY(fileName->font().styleStrategy() & QFont::PreferNoShaping);
+    QCOMPARE(fileName->font().family(), windowFont.family());
+    QCOMPARE(fileName->font().pointSizeF(), windowFont.pointSizeF());
+
     fileName->setText(QStringLiteral("notes.txt"));
     QCOMPARE(hints->cursorFlashTime(), normal);
+    QVERIFY(!(fileName->font().styleStrategy() & QFont::PreferNoShaping));
+    QVERIFY(!fileName->testAttribute(Qt::WA_SetFont));
+}
+
+void TestMainWindow::keysThatChangeNothingDoNotRepaint_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("press");
+    QTest::addColumn<bool>("repaints");
+
+    // Each repaint measures the box's whole text. Letting go of Alt and X
+    // after Alt+X repainted it twice before the program could end.
+    QTest::addRow("Alt pressed and let go") << int(Qt::Key_Alt) << true << false;
+    QTest::addRow("x let go") << int(Qt::Key_X) << false << false;
+    QTest::addRow("Shift pressed and let go") << int(Qt::Key_Shift) << true << false;
+    QTest::addRow("Left, which moves the cursor") << int(Qt::Key_Left) << true << true;
+}
+
+void TestMainWindow::keysThatChangeNothingDoNotRepaint()
+{
+    QFETCH(int, key);
+    QFETCH(bool, press);
+    QFETCH(bool, repaints);
+
+    auto *fileName = child<QLineEdit>("FileName");
+    fileName->setText(QString(100'000, QLatin1Char('n')));
+    int paints = 0;
+    EventCounter counter(fileName, QEvent::Paint, paints);
+    // Repaints are posted: sending what is pending paints what is due.
+    QCoreApplication::sendPostedEvents();
+    paints = 0;
+
+    if (press)
+        QTest::keyPress(fileName, Qt::Key(key));
+    QTest::keyRelease(fileName, Qt::Key(key));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(paints > 0, repaints);
 }
 
 // How text comes into the box.

@@ -15,6 +15,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -42,10 +44,30 @@ QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *ob
     return nullptr;
 }
 
-// Each blink of the cursor repaints the text box, and the toolkit lays out
-// its whole text for that: with megabytes in it, blinking alone keeps a core
-// busy. Past this length the cursor is held steady instead.
-constexpr qsizetype steadyCursorLength = 10000;
+// The toolkit measures the text box's whole text on every repaint and lays it
+// out again on every change, so each costs time in proportion to its length:
+// with megabytes in it, blinking alone kept a core busy and each key took
+// seconds. Past this length the box is in its long-text form: the cursor held
+// steady, and the text not shaped where its script reads without it (no
+// ligatures, kerning or mark placement for Latin and the like; Arabic, Indic
+// and other scripts that need shaping still get it), which cuts the cost of a
+// repaint or a change by three to four. Family and size stay the system's.
+constexpr qsizetype longTextLength = 10000;
+
+// A key release changes nothing in a text box, yet the toolkit repaints the
+// box for it (to restart the cursor's blinking). With a long text in the box,
+// letting go of Alt and X after Alt+X held up Exit by two repaints.
+class KeyReleaseFilter final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyRelease || QObject::eventFilter(watched, event);
+    }
+};
 
 // Keeps the box to one line, whatever inserts the text: the toolkit lets
 // every way in (keys, the context menu, the selection's middle click, a drop,
@@ -112,6 +134,7 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     FileName->setMaxLength(std::numeric_limits<int>::max());
     FileName->setAccessibleName(Frame1->title());
     FileName->setValidator(new OneLine(FileName));
+    FileName->installEventFilter(new KeyReleaseFilter(FileName));
 
     Command1 = makeButton(qt::control(form, "Command1"), this);
     Command2 = makeButton(qt::control(form, "Command2"), this);
@@ -141,16 +164,22 @@ void MAIN::Command1_Click()
 
 void MAIN::FileName_Change()
 {
+    const bool longText = FileName->text().size() > longTextLength;
+    if (longText == (normalCursorFlashTime_ >= 0))
+        return;
     // The setting is the application's; this is its only text box.
     QStyleHints *hints = QGuiApplication::styleHints();
-    const bool steady = FileName->text().size() > steadyCursorLength;
-    if (steady && normalCursorFlashTime_ < 0) {
+    QFont font;
+    if (longText) {
         normalCursorFlashTime_ = hints->cursorFlashTime();
         hints->setCursorFlashTime(0);
-    } else if (!steady && normalCursorFlashTime_ >= 0) {
+        font.setStyleStrategy(QFont::PreferNoShaping);
+    } else {
         hints->setCursorFlashTime(normalCursorFlashTime_);
         normalCursorFlashTime_ = -1;
     }
+    // A font with nothing set leaves the box with the window's own again.
+    FileName->setFont(font);
 }
 
 void MAIN::Command2_Click()
