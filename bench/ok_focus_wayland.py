@@ -17,8 +17,9 @@ coming, the encoder's first request and its activation request.
 
 One warm-up round, then ROUNDS rounds of: Zelvane started (not timed) with
 a.txt typed into its text box, "enter" (Enter in the text box), "click" (a
-click on OK), Zelvane ended, "shell" (the encoder alone, started from a
-shell). Each encoder is closed with Escape, and Zelvane has the keyboard
+click on OK), "beside" (the encoder started from a shell with Zelvane's
+window open and focused), Zelvane ended, "shell" (the encoder alone, started
+from a shell). Each encoder is closed with Escape, and Zelvane has the keyboard
 again, before the next. Prints one line per measurement, in milliseconds
 from the press (-1 where the step did not happen, all -1 on a time-out of
 20 s):
@@ -269,7 +270,8 @@ class Bench:
         sys.exit("ok_focus_wayland: the pointer found no Zelvane window")
 
     def measure(self, mode):
-        offset = size(self.zlog) if mode != "shell" else 0
+        zelvane_running = mode != "shell"
+        offset = size(self.zlog) if zelvane_running else 0
         start = wall_ms()
         if mode == "enter":
             self.xtest.key("Return")
@@ -287,23 +289,26 @@ class Bench:
             if late:
                 self.seen.add(os.path.basename(late))
                 os.kill(int(re.search(r"encoder\.(\d+)\.log", late).group(1)), signal.SIGKILL)
-            if mode == "shell":
+            if mode not in ("enter", "click"):
                 shell.wait()
             return
         self.seen.add(os.path.basename(elog))
-        steps = self.steps(start, read(self.zlog, offset) if mode != "shell" else "", read(elog), mode)
+        steps = self.steps(start, read(self.zlog, offset) if mode in ("enter", "click") else "", read(elog), mode)
         self.report(mode, steps)
         # Closed as a user would; then Zelvane has the keyboard again.
         pid = int(re.search(r"encoder\.(\d+)\.log", elog).group(1))
-        offset = size(self.zlog) if mode != "shell" else 0
+        offset = size(self.zlog) if zelvane_running else 0
         self.xtest.key("Escape")
         # Zelvane's encoders are reaped by the kernel; ours is our child.
-        gone = (lambda: shell.poll() is not None) if mode == "shell" else (lambda: not os.path.exists(f"/proc/{pid}"))
+        if mode in ("enter", "click"):
+            gone = lambda: not os.path.exists(f"/proc/{pid}")  # noqa: E731
+        else:
+            gone = lambda: shell.poll() is not None  # noqa: E731
         if not wait_until(gone):
             os.kill(pid, signal.SIGKILL)
-        if mode == "shell":
+        if mode not in ("enter", "click"):
             shell.wait()
-        elif not wait_until(lambda: self.keyboard_entered(read(self.zlog, offset))):
+        if zelvane_running and not wait_until(lambda: self.keyboard_entered(read(self.zlog, offset))):
             sys.exit("ok_focus_wayland: Zelvane did not get the keyboard back")
         time.sleep(0.15)
 
@@ -371,6 +376,7 @@ def main():
             bench.measure("enter")
             bench.locate_ok()
             bench.measure("click")
+            bench.measure("beside")
             bench.stop_zelvane()
             bench.measure("shell")
     finally:

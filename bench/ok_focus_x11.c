@@ -13,8 +13,9 @@
  * Run in the folder that holds FILE, with ENCODER first on PATH as
  * TAVIK.EXE (Zelvane starts it by that name). One warm-up round, then
  * ROUNDS rounds of: Zelvane started (not timed) with FILE typed into its
- * text box, "enter" (Enter in the text box), "click" (a click on OK), Zelvane
- * ended, "shell" (sh -c 'exec ENCODER FILE'). Each encoder is closed with
+ * text box, "enter" (Enter in the text box), "click" (a click on OK),
+ * "beside" (sh -c 'exec ENCODER FILE' with Zelvane's window open and active),
+ * Zelvane ended, "shell" (the same with Zelvane not running). Each encoder is closed with
  * Escape and the desktop given back to the state of the round's start before
  * the next. Prints one line per measurement:
  *   MODE ROUND MILLISECONDS CREATED_MS
@@ -281,6 +282,24 @@ static void press_ok(Window zelvane, int click, int round)
     pause_ms(150); /* let the window manager settle before the next */
 }
 
+/* The encoder started from a shell, timed; `zelvane` is None when Zelvane is
+ * not running, else its window, which is to be active again afterwards. */
+static void start_from_shell(const char *command, Window zelvane, int round)
+{
+    const char *mode = zelvane == None ? "shell" : "beside";
+    start_watching();
+    double total, created;
+    const double start = now_ms();
+    const pid_t pid = spawn(command);
+    const Window encoder = wait_for_fresh_active(start, &total, &created);
+    check_title(mode, encoder);
+    report(mode, round, total, created);
+    close_encoder(encoder, pid, 1);
+    if (zelvane != None)
+        wait_until_active(zelvane);
+    pause_ms(150);
+}
+
 int main(int argc, char *argv[])
 {
     if (argc != 5) {
@@ -318,19 +337,12 @@ int main(int argc, char *argv[])
         pause_ms(150);
         press_ok(zelvane, 0, round);
         press_ok(zelvane, 1, round);
+        start_from_shell(shell_command, zelvane, round);
         kill(zelvane_pid, SIGTERM);
         waitpid(zelvane_pid, NULL, 0);
         pause_ms(150);
 
-        /* The encoder alone, from a shell. */
-        start_watching();
-        const double shell_start = now_ms();
-        const pid_t pid = spawn(shell_command);
-        const Window encoder = wait_for_fresh_active(shell_start, &total, &created);
-        check_title("shell", encoder);
-        report("shell", round, total, created);
-        close_encoder(encoder, pid, 1);
-        pause_ms(150);
+        start_from_shell(shell_command, None, round);
     }
     XCloseDisplay(display);
     return 0;
