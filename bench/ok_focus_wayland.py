@@ -205,8 +205,8 @@ class Bench:
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
         self.env.update(WAYLAND_DISPLAY=self.compositor.socket, WAYLAND_DEBUG="1",
                         PATH=bin_dir + ":" + os.environ["PATH"])
-        self.seen = set()
         self.round = 0
+        self.measured = 0
 
     def close(self):
         self.compositor.stop()
@@ -214,9 +214,17 @@ class Bench:
 
     def new_encoder_log(self):
         for name in os.listdir(self.folder):
-            if name.startswith("encoder.") and name not in self.seen:
+            if name.startswith("encoder."):
                 return os.path.join(self.folder, name)
         return None
+
+    def set_aside(self, path):
+        """Renames a measured encoder's log (it goes on writing there), so
+        that a later encoder given the same process id starts a log of its
+        own; returns the encoder's process id."""
+        self.measured += 1
+        os.rename(path, os.path.join(self.folder, f"measured.{self.measured}.log"))
+        return int(re.search(r"encoder\.(\d+)\.log", path).group(1))
 
     @staticmethod
     def keyboard_entered(text):
@@ -287,16 +295,16 @@ class Bench:
             # An encoder whose window did not get the keyboard is ended.
             late = self.new_encoder_log()
             if late:
-                self.seen.add(os.path.basename(late))
-                os.kill(int(re.search(r"encoder\.(\d+)\.log", late).group(1)), signal.SIGKILL)
+                os.kill(self.set_aside(late), signal.SIGKILL)
             if mode not in ("enter", "click"):
+                shell.kill()
                 shell.wait()
             return
-        self.seen.add(os.path.basename(elog))
-        steps = self.steps(start, read(self.zlog, offset) if mode in ("enter", "click") else "", read(elog), mode)
+        elog_text = read(elog)
+        pid = self.set_aside(elog)
+        steps = self.steps(start, read(self.zlog, offset) if mode in ("enter", "click") else "", elog_text, mode)
         self.report(mode, steps)
         # Closed as a user would; then Zelvane has the keyboard again.
-        pid = int(re.search(r"encoder\.(\d+)\.log", elog).group(1))
         offset = size(self.zlog) if zelvane_running else 0
         self.xtest.key("Escape")
         # Zelvane's encoders are reaped by the kernel; ours is our child.
