@@ -18,8 +18,9 @@ coming, the encoder's first request and its activation request.
 One warm-up round, then ROUNDS rounds of: Zelvane started (not timed) with
 a.txt typed into its text box, "enter" (Enter in the text box), "click" (a
 click on OK), "beside" (the encoder started from a shell with Zelvane's
-window open and focused), Zelvane ended, "shell" (the encoder alone, started
-from a shell). Each encoder is closed with Escape, and Zelvane has the keyboard
+window open and focused), "session" (the same in a session of its own, as
+Zelvane starts it), Zelvane ended, "shell" (the encoder alone, started from
+a shell). Each encoder is closed with Escape, and Zelvane has the keyboard
 again, before the next. Prints one line per measurement, in milliseconds
 from the press (-1 where the step did not happen, all -1 on a time-out of
 20 s):
@@ -287,7 +288,7 @@ class Bench:
             self.xtest.click()
         else:
             shell = subprocess.Popen([self.wrapper, "a.txt"], env=self.env, cwd=self.folder,
-                                     stdout=subprocess.DEVNULL)
+                                     stdout=subprocess.DEVNULL, start_new_session=(mode == "session"))
         elog = wait_until(lambda: (lambda p: p if p and self.keyboard_entered(read(p)) else None)(
             self.new_encoder_log()))
         if not elog:
@@ -385,6 +386,7 @@ def main():
             bench.locate_ok()
             bench.measure("click")
             bench.measure("beside")
+            bench.measure("session")
             bench.stop_zelvane()
             bench.measure("shell")
     finally:

@@ -15,7 +15,8 @@
  * ROUNDS rounds of: Zelvane started (not timed) with FILE typed into its
  * text box, "enter" (Enter in the text box), "click" (a click on OK),
  * "beside" (sh -c 'exec ENCODER FILE' with Zelvane's window open and active),
- * Zelvane ended, "shell" (the same with Zelvane not running). Each encoder is closed with
+ * "session" (the same in a session of its own, as Zelvane starts it),
+ * Zelvane ended, "shell" (the encoder with Zelvane not running). Each encoder is closed with
  * Escape and the desktop given back to the state of the round's start before
  * the next. Prints one line per measurement:
  *   MODE ROUND MILLISECONDS CREATED_MS
@@ -196,13 +197,19 @@ static void type_text(const char *text)
     }
 }
 
-static pid_t spawn(const char *command)
+static pid_t spawn(const char *command, int new_session)
 {
     char exec_command[4200]; /* "exec " and a command of up to 4 KiB */
     snprintf(exec_command, sizeof exec_command, "exec %s", command);
     char *argv[] = {"/bin/sh", "-c", exec_command, NULL};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (new_session)
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid;
-    return posix_spawn(&pid, "/bin/sh", NULL, NULL, argv, environ) == 0 ? pid : -1;
+    const int failed = posix_spawn(&pid, "/bin/sh", NULL, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    return failed ? -1 : pid;
 }
 
 static int process_gone(pid_t pid)
@@ -282,15 +289,15 @@ static void press_ok(Window zelvane, int click, int round)
     pause_ms(150); /* let the window manager settle before the next */
 }
 
-/* The encoder started from a shell, timed; `zelvane` is None when Zelvane is
- * not running, else its window, which is to be active again afterwards. */
-static void start_from_shell(const char *command, Window zelvane, int round)
+/* The encoder started from a shell, timed, as `mode`; `zelvane` is None when
+ * Zelvane is not running, else its window, which is to be active again
+ * afterwards. */
+static void start_from_shell(const char *mode, const char *command, Window zelvane, int round)
 {
-    const char *mode = zelvane == None ? "shell" : "beside";
     start_watching();
     double total, created;
     const double start = now_ms();
-    const pid_t pid = spawn(command);
+    const pid_t pid = spawn(command, strcmp(mode, "session") == 0);
     const Window encoder = wait_for_fresh_active(start, &total, &created);
     check_title(mode, encoder);
     report(mode, round, total, created);
@@ -326,7 +333,7 @@ int main(int argc, char *argv[])
         start_watching();
         double total, created;
         const double start = now_ms();
-        const pid_t zelvane_pid = spawn(zelvane_program);
+        const pid_t zelvane_pid = spawn(zelvane_program, 0);
         const Window zelvane = wait_for_fresh_active(start, &total, &created);
         if (zelvane == None) {
             fprintf(stderr, "ok_focus_x11: Zelvane's window did not come up\n");
@@ -337,12 +344,13 @@ int main(int argc, char *argv[])
         pause_ms(150);
         press_ok(zelvane, 0, round);
         press_ok(zelvane, 1, round);
-        start_from_shell(shell_command, zelvane, round);
+        start_from_shell("beside", shell_command, zelvane, round);
+        start_from_shell("session", shell_command, zelvane, round);
         kill(zelvane_pid, SIGTERM);
         waitpid(zelvane_pid, NULL, 0);
         pause_ms(150);
 
-        start_from_shell(shell_command, None, round);
+        start_from_shell("shell", shell_command, None, round);
     }
     XCloseDisplay(display);
     return 0;
