@@ -26,7 +26,7 @@ from the press (-1 where the step did not happen, all -1 on a time-out of
 20 s):
     MODE ROUND TOTAL INPUT HANDOVER TOKEN ENCODER_FIRST ACTIVATE MAPPED
 INPUT: the press reaches Zelvane; HANDOVER: Zelvane starts asking for the
-token (its first request after the input); TOKEN: the token comes;
+token (the registry it asks for first); TOKEN: the token comes;
 ENCODER_FIRST: the encoder's first request; ACTIVATE: the encoder asks to be
 activated with the token; MAPPED: the encoder attaches its window's first
 picture; TOTAL: the encoder's window has the keyboard.
@@ -335,7 +335,7 @@ class Bench:
                 if not request and press.match(message):
                     got["input"] = stamp
                 continue
-            if "handover" not in got and request:
+            if "handover" not in got and request and re.match(r"wl_display" + ID + r"\.get_registry\(", message):
                 got["handover"] = stamp
             # The token asked for the encoder, among any the toolkit asks for
             # its own window.
