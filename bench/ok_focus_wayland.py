@@ -262,13 +262,22 @@ class Bench:
         left, right and below, the title bar above)."""
         c = self.compositor
         enter = re.compile(r"wl_pointer" + ID + r"\.enter\(\d+, wl_surface" + ID + r", (-?[\d.]+), (-?[\d.]+)\)")
+        motion = re.compile(r"wl_pointer" + ID + r"\.motion\(\d+, (-?[\d.]+), (-?[\d.]+)\)")
         for y in range(c.y + 10, c.y + c.height, 30):
             for x in range(c.x + 10, c.x + c.width, 30):
                 offset = size(self.zlog)
                 self.xtest.move(x, y)
-                found = wait_until(lambda: enter.search(read(self.zlog, offset)), 0.05)
+                if not wait_until(lambda: enter.search(read(self.zlog, offset)), 0.05):
+                    continue
+                # A slow compositor may have answered an earlier move: one
+                # more move, and the surface-local place of that alone.
+                offset = size(self.zlog)
+                self.xtest.move(x + 1, y + 1)
+                found = wait_until(lambda: motion.search(read(self.zlog, offset)), 2)
                 if found:
-                    left, top = x - float(found.group(1)), y - float(found.group(2))
+                    time.sleep(0.1)
+                    found = motion.findall(read(self.zlog, offset))[-1]
+                    left, top = x + 1 - float(found[0]), y + 1 - float(found[1])
                     geometry = re.findall(r"set_window_geometry\((-?\d+), (-?\d+), (\d+), (\d+)\)", read(self.zlog))
                     gx, gy, gw, gh = (int(v) for v in geometry[-1])
                     border = (gw - CLIENT_WIDTH) // 2
