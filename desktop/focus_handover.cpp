@@ -6,11 +6,17 @@
 #include "xdg_activation.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 #include <string>
 #include <vector>
 
 namespace zelvane {
+
+void prepareFocusHandOver(QWidget *window)
+{
+    rememberPressSerials(window);
+}
 
 std::optional<LaunchFailure> startWithFocusHandOver(QWidget *window, const EncoderStart &start)
 {

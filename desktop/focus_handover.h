@@ -23,4 +23,8 @@ namespace zelvane {
 using EncoderStart = std::function<std::optional<LaunchFailure>(std::span<const EnvironmentEntry> focus)>;
 std::optional<LaunchFailure> startWithFocusHandOver(QWidget *window, const EncoderStart &start);
 
+// What the hand-over needs to watch from the start: call once, when `window`
+// is made.
+void prepareFocusHandOver(QWidget *window);
+
 } // namespace zelvane

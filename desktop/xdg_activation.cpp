@@ -9,7 +9,9 @@
 #include "xdg-activation-v1-client-protocol.h"
 
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
@@ -50,8 +52,46 @@ struct Bound
     }
 };
 
+// The toolkit's serial of the input event being handled.
+uint32_t toolkitSerial(QPlatformNativeInterface *native)
+{
+    return static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")));
+}
+
+// Records the toolkit's serial as each press is delivered.
+class PressSerials final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    uint32_t last = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::MouseButtonPress || type == QEvent::TouchBegin) {
+            if (QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface())
+                last = toolkitSerial(native);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QPointer<PressSerials> pressSerials;
+
 } // namespace
 #endif
+
+void rememberPressSerials([[maybe_unused]] QObject *owner)
+{
+#ifdef ZELVANE_WAYLAND
+    if (pressSerials || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    pressSerials = new PressSerials(owner);
+    qGuiApp->installEventFilter(pressSerials);
+#endif
+}
 
 std::string xdgActivationToken([[maybe_unused]] QWidget *window, [[maybe_unused]] const std::string &appId)
 {
@@ -73,12 +113,13 @@ std::string xdgActivationToken([[maybe_unused]] QWidget *window, [[maybe_unused]
     Bound bound;
     bound.activation = static_cast<xdg_activation_v1 *>(wl_registry_bind(
         queue.registry(), queue.global(xdg_activation_v1_interface.name), &xdg_activation_v1_interface, 1));
-    // The toolkit knows the serial of the input event being handled; it asks
-    // its own seat for it, which exists whenever the compositor lists one.
+    // The serial of the press that led here, else of the input event being
+    // handled: the toolkit asks its own seat for it, which exists whenever
+    // the compositor lists one.
     uint32_t serial = 0;
     if (const uint32_t seatName = queue.global(wl_seat_interface.name); seatName != 0) {
         bound.seat = static_cast<wl_seat *>(wl_registry_bind(queue.registry(), seatName, &wl_seat_interface, 1));
-        serial = static_cast<uint32_t>(reinterpret_cast<quintptr>(native->nativeResourceForIntegration("serial")));
+        serial = pressSerials && pressSerials->last != 0 ? pressSerials->last : toolkitSerial(native);
     }
 
     std::string token;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+class QObject;
 class QWidget;
 
 namespace zelvane {
@@ -14,5 +15,11 @@ namespace zelvane {
 // compositor has none to give or does not answer within a few seconds, and
 // elsewhere than on Wayland.
 std::string xdgActivationToken(QWidget *window, const std::string &appId);
+
+// Makes xdgActivationToken ask with the serial of the last press (a key, a
+// button, a touch) delivered to the program's widgets from now on, as long
+// as `owner` lives. After a click the toolkit's serial is the button's
+// release, for which mutter (43, 48) gives no focus; it takes a key's.
+void rememberPressSerials(QObject *owner);
 
 } // namespace zelvane

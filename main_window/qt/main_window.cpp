@@ -150,6 +150,7 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     connect(Command1, &QPushButton::clicked, this, &MAIN::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &MAIN::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &MAIN::Command3_Click);
+    zelvane::prepareFocusHandOver(this);
 }
 
 void MAIN::Command1_Click()

@@ -464,8 +464,9 @@ class OwnTitleBarTest(unittest.TestCase):
         run("xdotool", "mousemove", "0", "0")
         self.pointer(*self.park)
         self.background = self.grab()
-        encoder = os.path.join(test_x11.ARGS.fake_bin, "TAVIK.EXE") if encoder else None
-        self.z = WaylandRun(self, self.compositor, encoder)
+        if encoder is True:
+            encoder = os.path.join(test_x11.ARGS.fake_bin, "TAVIK.EXE")
+        self.z = WaylandRun(self, self.compositor, encoder or None)
 
     def pointer(self, x, y, *actions):
         run("xdotool", "mousemove", "--window", str(self.compositor.window), str(x), str(y), *actions)
@@ -575,6 +576,31 @@ class OwnTitleBarTest(unittest.TestCase):
                 self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
                 self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
                 self.doCleanups()
+
+    def test_token_from_a_click_on_ok(self):
+        """A click on OK asks for the encoder's token with the serial of the
+        button's press: mutter gives no focus for a release's."""
+        self.start("mutter", os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "TAVIK.EXE"))
+        box, bar = self.window_box()
+        self.keyboard_on(self.window("Zelvane"))
+        run("xdotool", "type", "--delay", "20", "a.txt")
+        # OK's centre, 108,60 in the client area at 96 dpi, pressed and let go
+        # as a hand does: the release once Zelvane has drawn the button down.
+        button = r"wl_pointer" + ID + r"\.button\((\d+), \d+, 272, ([01])\)"
+        self.pointer(box[0] - self.origin[0] + 108, box[1] - self.origin[1] + bar + 60, "mousedown", "1")
+
+        def drawn_down():
+            log = read(self.z.log)
+            press = re.search(button.replace("([01])", "1"), log)
+            return press and re.search(r"-> wl_surface" + ID + r"\.commit\(", log[press.end():])
+        self.assertTrue(wait_until(drawn_down, TIMEOUT), "OK was not drawn pressed")
+        run("xdotool", "mouseup", "1")
+        request = wait_until(lambda: (MutterTest.handover_request(read(self.z.log)) or (None, None))[0], TIMEOUT)
+        self.assertTrue(request, "no token asked for with a serial")
+        presses = [int(serial) for serial, state in re.findall(button, read(self.z.log)) if state == "1"]
+        self.assertIn(request, presses, "the serial is not the button press's")
+        self.assertTrue(wait_until(lambda: re.search(r"wl_keyboard" + ID + r"\.enter\(", read(self.z.encoder_log)),
+                                   TIMEOUT), "the encoder's window did not get the keyboard focus")
 
     def check_drag(self, box):
         """Drags MAIN by its bar: the window follows the pointer."""
