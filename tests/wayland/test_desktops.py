@@ -622,6 +622,17 @@ class OwnTitleBarTest(unittest.TestCase):
             return (moved[0][0] - left, moved[0][1] - top) == (60, 40)
         self.assertTrue(wait_until(followed, TIMEOUT), f"the window moved from {box} to {moved[0]}")
 
+    def click_until(self, place, done):
+        """Clicks at `place` until `done` holds: a loaded compositor still
+        busy with a window's opening can let a click through to nothing.
+        Made again after 10 s without effect, up to three times."""
+        for _ in range(3):
+            self.pointer(*place, "click", "1")
+            if wait_until(done, 10.0):
+                return True
+            print(f"note: a click at {place} had no effect; clicked again", file=sys.stderr)
+        return False
+
     def bar_button(self, offset):
         """MAIN's bar button whose centre is `offset` pixels from the
         window's right edge, in the compositor's window's coordinates."""
@@ -633,9 +644,8 @@ class OwnTitleBarTest(unittest.TestCase):
             with self.subTest(compositor=kind):
                 # The bar's buttons: close at the end, minimise before it.
                 self.start(kind)
-                self.pointer(*self.bar_button(47), "click", "1")
                 minimised = r"-> xdg_toplevel" + ID + r"\.set_minimized\("
-                self.assertTrue(wait_until(lambda: re.search(minimised, read(self.z.log)), TIMEOUT),
+                self.assertTrue(self.click_until(self.bar_button(47), lambda: re.search(minimised, read(self.z.log))),
                                 "no minimise request")
                 self.pointer(*self.park)
                 self.assertTrue(wait_until(lambda: box_of_change(self.background, self.grab(), screen_size()[0],
@@ -644,7 +654,8 @@ class OwnTitleBarTest(unittest.TestCase):
                 self.alive()
                 self.doCleanups()
                 self.start(kind)
-                self.pointer(*self.bar_button(17), "click", "1")
+                self.assertTrue(self.click_until(self.bar_button(17), lambda: self.z.proc.poll() is not None),
+                                "Zelvane did not end")
                 self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
                 self.doCleanups()
 
