@@ -750,14 +750,18 @@ void dpiChange()
     });
     check::that(client.right >= toPixels(4095, newDpi) && client.bottom >= toPixels(1185, newDpi),
                 "MAIN grows to hold its client area" + at + ": " + shown(client));
-    checkEqual(placeOf(controls.edit),
-               RECT{toPixels(240, newDpi), toPixels(240, newDpi), toPixels(240, newDpi) + toPixels(3615, newDpi),
-                    toPixels(240, newDpi) + toPixels(285, newDpi)},
-               "FileName's place" + at);
-    checkEqual(placeOf(controls.about),
-               RECT{toPixels(3120, newDpi), toPixels(720, newDpi), toPixels(3120, newDpi) + toPixels(855, newDpi),
-                    toPixels(720, newDpi) + toPixels(375, newDpi)},
-               "About's place" + at);
+    const RECT editPlace = {toPixels(240, newDpi), toPixels(240, newDpi),
+                            toPixels(240, newDpi) + toPixels(3615, newDpi),
+                            toPixels(240, newDpi) + toPixels(285, newDpi)};
+    const RECT aboutPlace = {toPixels(3120, newDpi), toPixels(720, newDpi),
+                             toPixels(3120, newDpi) + toPixels(855, newDpi),
+                             toPixels(720, newDpi) + toPixels(375, newDpi)};
+    // A place is read in two calls, the control's screen rectangle and its
+    // parent's client origin: while the window manager still moves the grown
+    // window, the two can come from different places of it.
+    waitFor([&] { return placeOf(controls.edit) == editPlace && placeOf(controls.about) == aboutPlace; }, 20);
+    checkEqual(placeOf(controls.edit), editPlace, "FileName's place" + at);
+    checkEqual(placeOf(controls.about), aboutPlace, "About's place" + at);
 }
 
 void layoutAbout()
