@@ -21,3 +21,18 @@ wine() { env -u TMPDIR wine "$@"; }
 wineboot() { env -u TMPDIR wineboot "$@"; }
 wineserver() { env -u TMPDIR wineserver "$@"; }
 winepath() { env -u TMPDIR winepath "$@"; }
+
+# Without TMPDIR, Debian's Wine keeps a prefix's server folder in
+# /tmp/wine-XXXXXX/server-DEVICE-INODE (the prefix's, in hex) and leaves it
+# behind when the server ends. Removes the one of PREFIX, whose server must
+# have ended (wineserver -w).
+wine_remove_server_folder() { # prefix
+    local device inode folder
+    device=$(stat -c %D "$1" 2>/dev/null) || return 0
+    inode=$(stat -c %i "$1")
+    for folder in /tmp/wine-*/"server-$device-$(printf %x "$inode")"; do
+        [[ -O $folder ]] || continue
+        rm -rf "$folder"
+        rmdir "$(dirname "$folder")" 2>/dev/null || true
+    done
+}
