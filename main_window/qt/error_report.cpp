@@ -47,6 +47,9 @@ std::unique_ptr<QDialog> makeErrorDialog(QWidget *parent, const QString &text)
     auto dialog = std::make_unique<QDialog>(parent, dialogFrame);
     dialog->setObjectName(objectName);
     dialog->setWindowTitle(title);
+    // Named explicitly: Qt 6.11 does not name a dialog not yet shown by its
+    // title.
+    dialog->setAccessibleName(title);
     dialog->setModal(true);
 
     auto *message = new QLabel(text, dialog.get());
