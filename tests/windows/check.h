@@ -30,6 +30,24 @@ inline bool that(bool ok, const std::string &what)
     return ok;
 }
 
+// CreateProcessW with no handles inherited, made again when it fails: Wine,
+// heavily loaded, was seen to fail a start with ERROR_INTERNAL_ERROR (1359)
+// that the next attempt makes. Each failed attempt prints a note.
+inline bool startProcess(const wchar_t *application, std::wstring commandLine, const wchar_t *folder,
+                         PROCESS_INFORMATION &process)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        if (CreateProcessW(application, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder, &startup,
+                           &process))
+            return true;
+        std::printf("note: %s did not start (error %lu)%s\n", zelvane::toUtf8(commandLine).c_str(), GetLastError(),
+                    attempt < 3 ? "; started again" : "");
+    }
+    return false;
+}
+
 inline int summary()
 {
     std::printf("%d passed, %d failed\n", passed, failed);

@@ -304,23 +304,9 @@ public:
         SetEnvironmentVariableW(L"PATH", (path + L";C:\\windows\\system32;C:\\windows").c_str());
         SetEnvironmentVariableW(L"ZELVANE_FAKE_RECORD", paths.record.c_str());
         DeleteFileW(paths.record.c_str());
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        std::wstring line = L"\"" + paths.program + L"\"";
-        // Wine, heavily loaded, was seen to fail a start once with
-        // ERROR_INTERNAL_ERROR (1359); the next start works.
-        bool started = false;
-        DWORD error = 0;
-        for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
-            started = CreateProcessW(paths.program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                     paths.emptyFolder.c_str(), &startup, &process_);
-            if (!started) {
-                error = GetLastError();
-                std::printf("note: zelvane.exe did not start (error %lu); started again\n", error);
-            }
-        }
-        if (!started) {
-            check::that(false, "zelvane.exe starts (error " + std::to_string(error) + ")");
+        if (!check::startProcess(paths.program.c_str(), L"\"" + paths.program + L"\"", paths.emptyFolder.c_str(),
+                                 process_)) {
+            check::that(false, "zelvane.exe starts");
             return;
         }
         CloseHandle(process_.hThread);

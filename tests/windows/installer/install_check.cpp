@@ -230,11 +230,8 @@ void encoderFoundBeside(const std::string &what, const std::wstring &folder)
 
     const std::wstring zelvane = folder + L"\\zelvane.exe";
     std::wstring commandLine = L"\"" + zelvane + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    if (!check::that(CreateProcessW(zelvane.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                    work.c_str(), &startup, &process),
+    if (!check::that(check::startProcess(zelvane.c_str(), commandLine, work.c_str(), process),
                      what + ": zelvane.exe started")) {
         return;
     }
@@ -305,13 +302,8 @@ void whileRunning(const std::wstring &installer, const std::wstring &folder, con
     };
     for (const auto &program : programs) {
         const std::string what = std::string("while ") + program.name + " runs";
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
         PROCESS_INFORMATION process = {};
-        std::wstring commandLine = program.commandLine;
-        if (!check::that(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                                        &startup, &process),
-                         what + ": started"))
+        if (!check::that(check::startProcess(nullptr, program.commandLine, nullptr, process), what + ": started"))
             continue;
         HWND window = nullptr;
         check::that(waitFor([&] {
