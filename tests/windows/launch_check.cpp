@@ -82,7 +82,13 @@ int wmain(int argc, wchar_t *argv[])
     };
     for (const auto &c : cases) {
         DeleteFileW(record.c_str());
-        const auto failure = zelvane::startEncoder(*launcher, c.typed);
+        auto failure = zelvane::startEncoder(*launcher, c.typed);
+        // Wine, heavily loaded, was seen to fail a start with
+        // ERROR_INTERNAL_ERROR (1359) that the next attempt makes.
+        for (int again = 0; failure && failure->number == ERROR_INTERNAL_ERROR && again < 2; ++again) {
+            std::printf("note: %s: the start failed (error 1359); started again\n", c.name);
+            failure = zelvane::startEncoder(*launcher, c.typed);
+        }
         if (failure) {
             check::that(false, std::string(c.name) + ": " + zelvane::errorReportText(*failure));
             continue;
