@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "title_bar.h"
 
+#include "x11_window_state.h"
 #include "xdg_decoration.h"
 
 #include <QAbstractButton>
@@ -242,6 +243,7 @@ void setFixedClientSize(QWidget *window, QSize clientSize, TitleBarButtons butto
         return;
     }
     window->setFixedSize(clientSize);
+    holdX11WindowState(window);
     // Under a compositor that draws the title bar, a maximised or full-screen
     // state it imposes (sway's full-screen key does, on any window) leaves the
     // window at its size in the middle of the screen: give it back too.

@@ -4,6 +4,7 @@
 
 #include "dialog_frame.h"
 #include "title_bar.h"
+#include "x11_window_state.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -107,6 +108,8 @@ void showErrorReport(QWidget *parent, const QString &text)
         if (QWindow *window = box.windowHandle())
             window->setFlags(window->flags() | Qt::WindowStaysOnTopHint);
     });
+    holdX11WindowState(&box);
+    const X11OwnerStacking ownerStacking(parent);
     box.exec();
 }
 
