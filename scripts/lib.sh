@@ -23,6 +23,7 @@ TEST_PACKAGES=(
     lintian dpkg-dev file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
     weston mutter metacity libegl-mesa0 libgl1-mesa-dri
+    fluxbox icewm xfwm4 kwin-x11 kwin-style-breeze i3-wm
     shellcheck curl
 )
 

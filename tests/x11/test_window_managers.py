@@ -1,0 +1,319 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Zelvane developers
+# SPDX-License-Identifier: MIT
+"""Zelvane under the X11 window managers Debian packages, each on an X server
+of its own (run under scripts/with-x, for the D-Bus session and a private
+HOME): the windows keep their size after the manager's own maximise and
+full-screen keys and after the requests a pager sends; About and ERROR stay
+out of the task bar and the pager; the ERROR box leaves no state behind on
+the main window; and the encoder started after it comes up focused, above
+the main window. A manager that is not installed is skipped, with the
+package to install (in CI it fails). Each row prints what the manager did."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+# The helpers are imported from the source tree: write no byte code there.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import x11_support as x  # noqa: E402
+from x11_support import atoms, run, visible_windows, wait_until, window_geometry, xprop  # noqa: E402
+
+LARGE = {"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN"}
+SKIP = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
+STACKING = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_STAYS_ON_TOP"}
+# The states a pager or a task bar asks for (as wmctrl -b names them).
+MAXIMISE = "maximized_vert,maximized_horz"
+FULL_SCREEN = "fullscreen"
+
+
+def read(path):
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+def fluxbox_home(home):
+    # The style's wallpaper needs a program fluxbox does not depend on; without
+    # it fluxbox shows a message window that takes the focus.
+    os.makedirs(os.path.join(home, ".fluxbox"))
+    with open(os.path.join(home, ".fluxbox", "overlay"), "w") as f:
+        f.write("background: none\n")
+
+
+def i3_home(home):
+    # Debian's own configuration, without what starts other programs (the
+    # first-run wizard, the bar), so that nothing else takes the focus, and
+    # without its Alt+A, which would keep the key from About.
+    with open("/etc/i3/config") as f:
+        config = re.sub(r"^bar \{.*?^\}", "", f.read(), flags=re.S | re.M)
+    config = "\n".join(line for line in config.splitlines()
+                       if not line.startswith("exec ") and not line.startswith("bindsym Mod1+a "))
+    os.makedirs(os.path.join(home, ".config", "i3"))
+    with open(os.path.join(home, ".config", "i3", "config"), "w") as f:
+        f.write(config + "\n")
+
+
+class Manager:
+    def __init__(self, name, command, package, keys=(), home=None, env=None):
+        self.name = name
+        self.command = command
+        self.package = package
+        self.keys = keys  # the manager's own maximise and full-screen keys
+        self.home = home
+        self.env = env or {}
+
+
+MANAGERS = (
+    Manager("fluxbox", ["fluxbox"], "fluxbox", ("alt+F10", "alt+F11"), home=fluxbox_home),
+    Manager("icewm", ["icewm"], "icewm", ("alt+F10", "alt+F11")),
+    Manager("openbox", ["openbox", "--sm-disable"], "openbox"),
+    Manager("xfwm4", ["xfwm4", "--compositor=off"], "xfwm4", ("alt+F10", "alt+F11")),
+    # With its Breeze title bars, as Plasma draws them; without compositing,
+    # which Xvfb would do in software, slowly.
+    Manager("kwin_x11", ["kwin_x11"], "kwin-x11", env={"KWIN_COMPOSE": "N"}),
+    Manager("metacity", ["metacity", "--sm-disable"], "metacity", ("alt+F10",)),
+    Manager("i3", ["i3"], "i3-wm", ("alt+f",), home=i3_home),
+)
+
+
+class StateSpy:
+    """The values of a window's _NET_WM_STATE that xprop -spy reads, for the
+    report: one that lasts shorter than its reading is missed."""
+
+    def __init__(self, window):
+        self.seen = []
+        self.proc = subprocess.Popen(["xprop", "-spy", "-id", str(window), "_NET_WM_STATE"], stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True)
+        self.thread = threading.Thread(target=self.read, daemon=True)
+        self.thread.start()
+        # The first line, the value at the start, comes once it listens.
+        wait_until(lambda: self.seen or self.proc.poll() is not None)
+
+    def read(self):
+        for line in self.proc.stdout:
+            self.seen.append(set(re.findall(r"_NET_WM_STATE_[A-Z_]+", line)))
+
+    def large_states_seen(self):
+        return set().union(*self.seen) & LARGE if self.seen else set()
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+        self.thread.join()
+        self.proc.stdout.close()
+
+
+class ManagerDisplay:
+    """An X server of its own with the manager running on it; DISPLAY names it
+    meanwhile."""
+
+    def __init__(self, test, manager):
+        self.folder = tempfile.mkdtemp()
+        test.addCleanup(shutil.rmtree, self.folder, True)
+        display_file = os.path.join(self.folder, "display")
+        with open(display_file, "w") as out:
+            self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0", "1280x1024x24",
+                                          "-nolisten", "tcp"], pass_fds=(out.fileno(),),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        test.addCleanup(stop, self.xvfb)
+        if not wait_until(lambda: read(display_file).endswith("\n"), x.START_TIMEOUT):
+            raise AssertionError("Xvfb did not start")
+        saved = os.environ["DISPLAY"]
+        test.addCleanup(os.environ.__setitem__, "DISPLAY", saved)
+        os.environ["DISPLAY"] = ":" + read(display_file).strip()
+        if not wait_until(lambda: subprocess.run(["xprop", "-root", "-len", "0", "_NET_SUPPORTED"],
+                                                 capture_output=True).returncode == 0, x.START_TIMEOUT):
+            raise AssertionError("Xvfb does not answer")
+        home = os.path.join(self.folder, "home")
+        os.mkdir(home)
+        if manager.home:
+            manager.home(home)
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), **manager.env)
+        self.log = os.path.join(self.folder, "manager.log")
+        with open(self.log, "w") as log:
+            self.proc = subprocess.Popen(manager.command, env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                         stderr=subprocess.STDOUT)
+        test.addCleanup(stop, self.proc)
+        if not wait_until(lambda: self.proc.poll() is not None or self.running(), x.START_TIMEOUT):
+            raise AssertionError(f"{manager.name} did not take over the screen:\n" + read(self.log))
+        if self.proc.poll() is not None:
+            raise AssertionError(f"{manager.name} ended (status {self.proc.poll()}):\n" + read(self.log))
+        supported = run("xprop", "-root", "_NET_SUPPORTED", check=False)
+        self.supported = set(re.findall(r"_NET_[A-Z_]+", supported.split("=", 1)[-1]))
+
+    @staticmethod
+    def running():
+        return "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def manager_done(display, main):
+    """Returns once the manager has handled every request sent before, about
+    any window: it handles them in order, so a harmless one sent now (a state
+    of the main window on, then off) and seen applied means that the earlier
+    ones are done too."""
+    state = next(s for s in ("_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY") if s in display.supported)
+    for action, present in (("add", True), ("remove", False)):
+        run("wmctrl", "-i", "-r", str(main), "-b", action + "," + state[len("_NET_WM_STATE_"):].lower())
+        if not wait_until(lambda: (state in atoms(main, "_NET_WM_STATE")) == present):
+            raise AssertionError("the window manager does not answer")
+
+
+def client_size(window):
+    return window_geometry(window)[2:]
+
+
+class WindowManagerTest(unittest.TestCase):
+    def test_managers(self):
+        # ZELVANE_WINDOW_MANAGERS="fluxbox i3" runs those rows alone.
+        chosen = os.environ.get("ZELVANE_WINDOW_MANAGERS", "").split()
+        for manager in MANAGERS:
+            if chosen and manager.name not in chosen:
+                continue
+            with self.subTest(manager.name):
+                if not shutil.which(manager.command[0]):
+                    reason = f"{manager.name} is not installed (apt-get install {manager.package})"
+                    if os.environ.get("CI"):
+                        self.fail(reason)
+                    self.skipTest(reason)
+                try:
+                    self.check_manager(manager)
+                except Exception:
+                    self.screenshot(f"window-manager-{manager.name}-failed")
+                    raise
+
+    @staticmethod
+    def screenshot(name):
+        os.makedirs(x.ARGS.artifacts, exist_ok=True)
+        run("import", "-window", "root", os.path.join(x.ARGS.artifacts, name + ".png"), check=False)
+
+    def report(self, manager, what, result):
+        print(f"{manager.name} {self.version}: {what}: {result}", file=sys.stderr, flush=True)
+
+    def check_manager(self, manager):
+        self.version = run("dpkg-query", "-W", "-f", "${Version}", manager.package, check=False) or "?"
+        display = ManagerDisplay(self, manager)
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        with open(os.path.join(folder, "a.txt"), "w") as f:
+            f.write("SOS\n")
+        # No encoder at first, so that OK shows the ERROR box.
+        bin_dir = os.path.join(folder, "bin")
+        os.mkdir(bin_dir)
+        z = x.ZelvaneSession(bin_dir=bin_dir, cwd=folder)
+        self.addCleanup(z.close)
+        main = z.window
+
+        self.check_size_held(manager, display, "MAIN", main, z)
+        self.screenshot(f"window-manager-{manager.name}")
+
+        self.assertTrue(wait_until(lambda: z.focused() == main), "MAIN lost the focus")
+        z.key("alt+a")
+        about = wait_until(lambda: visible_windows("About Zelvane "))
+        self.assertEqual(len(about), 1, "About did not open")
+        self.check_dialog(manager, display, "About", about[0], z)
+        z.key("Return")
+        self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
+
+        self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from About")
+        before = atoms(main, "_NET_WM_STATE") & STACKING
+        z.type("a.txt")
+        z.key("Return")
+        box = wait_until(lambda: visible_windows("ERROR"))
+        self.assertEqual(len(box), 1, "no ERROR box")
+        self.check_dialog(manager, display, "ERROR", box[0], z)
+        z.key("Return")
+        self.assertTrue(wait_until(lambda: not visible_windows("ERROR")))
+        self.assertTrue(wait_until(lambda: atoms(main, "_NET_WM_STATE") & STACKING == before),
+                        f"the ERROR box left {sorted(atoms(main, '_NET_WM_STATE') & STACKING - before)} on MAIN")
+
+        # The encoder started after the box comes up focused, above MAIN.
+        os.symlink(os.path.join(os.path.dirname(x.ARGS.zelvane), "TAVIK.EXE"), os.path.join(bin_dir, "TAVIK.EXE"))
+        self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from ERROR")
+        z.key("Return")
+        encoder = wait_until(lambda: visible_windows("TAVIK.EXE - a.txt"))
+        self.assertEqual(len(encoder), 1, "the encoder's window did not come up")
+        self.assertTrue(wait_until(lambda: z.focused() == encoder[0]), "the encoder's window has no focus")
+        if "_NET_CLIENT_LIST_STACKING" in display.supported:
+            def stacking():
+                out = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+                return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+            self.assertTrue(wait_until(lambda: stacking().index(encoder[0]) > stacking().index(main)),
+                            "the encoder's window is under MAIN")
+        self.report(manager, "after ERROR", f"MAIN holds {sorted(atoms(main, '_NET_WM_STATE') & STACKING) or 'no'}"
+                    " stacking state; the encoder's window focused, above MAIN")
+        z.key("Return")
+        self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - a.txt")))
+
+    def check_size_held(self, manager, display, name, window, z):
+        size = client_size(window)
+        requests = [(f"key {key}", lambda key=key: z.key(key)) for key in manager.keys] + [
+            (f"{what} request", lambda state=state: run("wmctrl", "-i", "-r", str(window), "-b", "add," + state))
+            for what, state in (("maximise", MAXIMISE), ("full-screen", FULL_SCREEN))]
+        for what, send in requests:
+            with self.subTest(f"{manager.name}: {name}, {what}"):
+                # Keys go to the focused window.
+                self.assertTrue(wait_until(lambda: z.focused() == window), f"{name} has no focus")
+                spy = StateSpy(window)
+                try:
+                    send()
+                    manager_done(display, z.window)
+                    held = wait_until(lambda: client_size(window) == size
+                                      and not atoms(window, "_NET_WM_STATE") & LARGE)
+                finally:
+                    spy.stop()
+                imposed = spy.large_states_seen()
+                now, state = client_size(window), sorted(atoms(window, "_NET_WM_STATE") & LARGE)
+                self.report(manager, f"{name}, {what}",
+                            ("imposed " + ", ".join(sorted(imposed)) if imposed else "no large state seen")
+                            + (", given back" if imposed and held else "")
+                            + f"; client size {now[0]}x{now[1]}" + (f", state {state}" if state else ""))
+                if not held:
+                    # Back to normal for the next request.
+                    for state in (MAXIMISE, FULL_SCREEN):
+                        run("wmctrl", "-i", "-r", str(window), "-b", "remove," + state)
+                    wait_until(lambda: not atoms(window, "_NET_WM_STATE") & LARGE)
+                self.assertTrue(held, f"{name} is at {now}, state {state}, not at {size} in the normal state")
+
+    def check_dialog(self, manager, display, name, window, z):
+        self.assertTrue(wait_until(lambda: z.focused() == window), f"{name} has no focus")
+        with self.subTest(f"{manager.name}: {name} out of the task bar and the pager"):
+            # Where the manager knows them.
+            skip = SKIP & display.supported
+            self.assertTrue(wait_until(lambda: skip <= atoms(window, "_NET_WM_STATE")),
+                            f"{name}'s state is {sorted(atoms(window, '_NET_WM_STATE'))}")
+            # Kept when the state is rewritten without it.
+            if skip:
+                run("wmctrl", "-i", "-r", str(window), "-b", "remove,skip_taskbar")
+                manager_done(display, z.window)
+            kept = wait_until(lambda: skip <= atoms(window, "_NET_WM_STATE"))
+            self.report(manager, f"{name} out of the task bar", "yes" if kept else "no")
+            self.assertTrue(kept, f"{name} did not ask again to stay out of the task bar")
+        self.check_size_held(manager, display, name, window, z)
+        self.assertTrue(wait_until(lambda: z.focused() == window), f"{name} lost the focus")
+
+
+if __name__ == "__main__":
+    for i, argument in enumerate(sys.argv):
+        if argument in ("--zelvane", "--fake-bin", "--artifacts") and i + 1 < len(sys.argv):
+            sys.argv[i + 1] = os.path.abspath(sys.argv[i + 1])
+    x.run_tests(extra_arguments=(("--artifacts", str),),
+                tools=("xdotool", "xprop", "xwininfo", "wmctrl", "Xvfb", "import", "dpkg-query"))
