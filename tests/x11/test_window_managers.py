@@ -133,6 +133,9 @@ class ManagerDisplay:
         if not wait_until(lambda: subprocess.run(["xprop", "-root", "-len", "0", "_NET_SUPPORTED"],
                                                  capture_output=True).returncode == 0, x.START_TIMEOUT):
             raise AssertionError("Xvfb does not answer")
+        # A key held longer than the repeat delay, as on a loaded machine,
+        # would press OK twice.
+        run("xset", "r", "off")
         home = os.path.join(self.folder, "home")
         os.mkdir(home)
         if manager.home:
@@ -250,7 +253,7 @@ class WindowManagerTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from ERROR")
         z.key("Return")
         encoder = wait_until(lambda: visible_windows("TAVIK.EXE - a.txt"))
-        self.assertEqual(len(encoder), 1, "the encoder's window did not come up")
+        self.assertEqual(len(encoder), 1, "the encoder's window did not come up, or more than one")
         self.assertTrue(wait_until(lambda: z.focused() == encoder[0]), "the encoder's window has no focus")
         if "_NET_CLIENT_LIST_STACKING" in display.supported:
             def stacking():
@@ -316,4 +319,4 @@ if __name__ == "__main__":
         if argument in ("--zelvane", "--fake-bin", "--artifacts") and i + 1 < len(sys.argv):
             sys.argv[i + 1] = os.path.abspath(sys.argv[i + 1])
     x.run_tests(extra_arguments=(("--artifacts", str),),
-                tools=("xdotool", "xprop", "xwininfo", "wmctrl", "Xvfb", "import", "dpkg-query"))
+                tools=("xdotool", "xprop", "xwininfo", "wmctrl", "xset", "Xvfb", "import", "dpkg-query"))
