@@ -8,6 +8,7 @@
 #include "main_window.h"
 #include "window_support.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QInputMethodEvent>
@@ -411,7 +412,7 @@ void TestMainWindow::keysThatChangeNothingDoNotRepaint()
 }
 
 // How text comes into the box.
-enum class Insertion { CtrlV, ShiftInsert, ContextMenu, Drop, InputMethod, SetText };
+enum class Insertion { CtrlV, ShiftInsert, ContextMenu, Drop, InputMethod, InputMethodCursorToStart, AssistiveTool, SetText };
 
 void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
 {
@@ -424,6 +425,7 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
     {
         const char *name;
         const char16_t *before, *inserted, *after;
+        bool placeByCursor = false; // where the insertion is, only its end tells
     };
     // clang-format off
     const Row rows[] = {
@@ -439,6 +441,10 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
         {"over a selection", u"ab[cd]ef", u"x\ry", u"abx|ef"},
         {"tabs and other controls kept", u"|", u"a\tb\u000Bc\u000Cd", u"a\tb\u000Bc\u000Cd|"},
         {"no break", u"my |.txt", u"long file", u"my long file|.txt"},
+        {"before what was there", u"|notes.txt", u"dir/\nmore", u"dir/|notes.txt"},
+        {"a break between repeats", u"ab|", u"b\nb", u"abb|"},
+        // Only the cursor tells this from "\nbbb" inserted after the b.
+        {"repeats after a break", u"a|b", u"b\nbb", u"ab|b", true},
     };
     // clang-format on
     const std::pair<const char *, Insertion> ways[] = {
@@ -447,11 +453,20 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
         {"context menu", Insertion::ContextMenu},
         {"drop", Insertion::Drop},
         {"input method", Insertion::InputMethod},
+        // An input method may move the cursor as it commits; an assistive
+        // tool's insertion sets the text whole, the cursor at its end.
+        {"input method, cursor to the start", Insertion::InputMethodCursorToStart},
+        {"assistive tool", Insertion::AssistiveTool},
     };
     for (const auto &[way, insertion] : ways) {
         for (const Row &row : rows) {
-            // A drop goes where it is dropped, never over the selection.
-            if (insertion == Insertion::Drop && std::u16string_view(row.before).find(u'[') != std::u16string_view::npos)
+            // A drop or an assistive tool inserts at a place, never over the
+            // selection.
+            if ((insertion == Insertion::Drop || insertion == Insertion::AssistiveTool)
+                && std::u16string_view(row.before).find(u'[') != std::u16string_view::npos)
+                continue;
+            if (row.placeByCursor
+                && (insertion == Insertion::InputMethodCursorToStart || insertion == Insertion::AssistiveTool))
                 continue;
             QTest::addRow("%s, %s", way, row.name) << insertion << QString::fromUtf16(row.before)
                                                    << QString::fromUtf16(row.inserted) << QString::fromUtf16(row.after);
@@ -508,10 +523,20 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak()
         QVERIFY(drop.isAccepted());
         break;
     }
-    case Insertion::InputMethod: {
-        QInputMethodEvent commit;
+    case Insertion::InputMethod:
+    case Insertion::InputMethodCursorToStart: {
+        QList<QInputMethodEvent::Attribute> attributes;
+        if (insertion == Insertion::InputMethodCursorToStart)
+            attributes.append({QInputMethodEvent::Selection, 0, 0, {}});
+        QInputMethodEvent commit(QString(), attributes);
         commit.setCommitString(inserted);
         QApplication::sendEvent(fileName, &commit);
+        break;
+    }
+    case Insertion::AssistiveTool: {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(fileName);
+        QVERIFY(accessible && accessible->editableTextInterface());
+        accessible->editableTextInterface()->insertText(fileName->cursorPosition(), inserted);
         break;
     }
     case Insertion::SetText:
@@ -519,9 +544,11 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak()
         break;
     }
 
-    QString shown = fileName->text();
-    shown.insert(fileName->cursorPosition(), QLatin1Char('|'));
-    QCOMPARE(shown, after);
+    // Where the cursor ends is the input method's or the tool's to say.
+    if (insertion == Insertion::InputMethodCursorToStart || insertion == Insertion::AssistiveTool)
+        QCOMPARE(fileName->text(), QString(after).remove(QLatin1Char('|')));
+    else
+        QCOMPARE(fileName->text().insert(fileName->cursorPosition(), QLatin1Char('|')), after);
 
     // Enter still presses OK, with the one line.
     QTest::keyClick(fileName, Qt::Key_Return);

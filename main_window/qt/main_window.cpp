@@ -71,7 +71,10 @@ protected:
 
 // Keeps the box to one line, whatever inserts the text: the toolkit lets
 // every way in (keys, the context menu, the selection's middle click, a drop,
-// an input method) through its validator, which may rewrite what it is given.
+// an input method, an assistive tool's editable-text interface) through its
+// validator, which may rewrite what it is given. It is given the text after
+// the change only, with the cursor where the change left it, so the text
+// before is kept here to tell what was inserted.
 class OneLine final : public QValidator
 {
 public:
@@ -79,18 +82,26 @@ public:
 
     State validate(QString &input, int &pos) const override
     {
-        using zelvane::form::main_window::lineBreakCut;
-        for (;;) {
-            const std::u16string_view text(reinterpret_cast<const char16_t *>(input.utf16()),
-                                           static_cast<std::size_t>(input.size()));
-            const auto cut = lineBreakCut(text, static_cast<std::size_t>(pos));
-            if (cut.from == cut.to)
-                return Acceptable; // anything else keeps Enter from pressing OK
+        using zelvane::form::main_window::insertedLineBreakCut;
+        const auto view = [](const QString &text) {
+            return std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
+                                       static_cast<std::size_t>(text.size()));
+        };
+        const auto cut = insertedLineBreakCut(view(before_), view(input), static_cast<std::size_t>(pos));
+        if (cut.from != cut.to) {
             input.remove(static_cast<qsizetype>(cut.from), static_cast<qsizetype>(cut.to - cut.from));
-            if (static_cast<std::size_t>(pos) > cut.from)
+            const auto cursor = static_cast<std::size_t>(pos);
+            if (cursor >= cut.to)
+                pos = static_cast<int>(cursor - (cut.to - cut.from));
+            else if (cursor > cut.from)
                 pos = static_cast<int>(cut.from);
         }
+        before_ = input;
+        return Acceptable; // anything else keeps Enter from pressing OK
     }
+
+private:
+    mutable QString before_; // the box's text, as last accepted
 };
 
 QPushButton *makeButton(const zelvane::form::Control &control, QWidget *parent)
