@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStyleHints>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <algorithm>
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void errorBox();
     void longTextForm_data();
     void longTextForm();
+    void longTextShapedWhereItsScriptNeedsIt_data();
+    void longTextShapedWhereItsScriptNeedsIt();
     void keysThatChangeNothingDoNotRepaint_data();
     void keysThatChangeNothingDoNotRepaint();
     void insertedTextEndsAtItsFirstLineBreak_data();
@@ -374,6 +377,59 @@ void TestMainWindow::longTextForm()
     QCOMPARE(hints->cursorFlashTime(), normal);
     QVERIFY(!(fileName->font().styleStrategy() & QFont::PreferNoShaping));
     QVERIFY(!fileName->testAttribute(Qt::WA_SetFont));
+}
+
+namespace {
+
+// The glyphs a font draws a text with, and where: what shaping decides.
+QList<QPair<quint32, QPointF>> drawnGlyphs(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<QPair<quint32, QPointF>> glyphs;
+    const auto runs = layout.glyphRuns();
+    for (const QGlyphRun &run : runs) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            glyphs.append({indexes.at(i), positions.at(i)});
+    }
+    return glyphs;
+}
+
+} // namespace
+
+void TestMainWindow::longTextShapedWhereItsScriptNeedsIt_data()
+{
+    QTest::addColumn<QString>("word");
+    // Letters that join, and marks stacked on one letter: drawn without
+    // shaping, they come apart or land on one another.
+    QTest::addRow("Arabic") << QStringLiteral("\u0639\u0631\u0628\u064A \u0645\u0644\u0641");
+    QTest::addRow("Arabic with vowel marks") << QStringLiteral("\u0643\u064E\u062A\u064E\u0628\u064E");
+    QTest::addRow("two marks on a Latin letter") << QStringLiteral("Vie\u0323\u0302t");
+    QTest::addRow("two marks on a Cyrillic letter") << QStringLiteral("\u0438\u0306\u0301");
+}
+
+void TestMainWindow::longTextShapedWhereItsScriptNeedsIt()
+{
+    QFETCH(QString, word);
+    auto *fileName = child<QLineEdit>("FileName");
+    const QFont windowFont = fileName->font();
+    QFont unshaped = windowFont;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    QVERIFY2(drawnGlyphs(unshaped, word) != drawnGlyphs(windowFont, word), "the font needs no shaping for the word");
+
+    // Long, with the word at its end, and the word typed into a long text.
+    fileName->setText(QString(20'000, QLatin1Char('a')) + QLatin1Char(' ') + word);
+    QCOMPARE(drawnGlyphs(fileName->font(), word), drawnGlyphs(windowFont, word));
+    fileName->setText(QString(20'000, QLatin1Char('a')));
+    fileName->end(false);
+    fileName->insert(QLatin1Char(' ') + word);
+    QCOMPARE(drawnGlyphs(fileName->font(), word), drawnGlyphs(windowFont, word));
+    // The cursor stays steady all the same.
+    QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), 0);
 }
 
 void TestMainWindow::keysThatChangeNothingDoNotRepaint_data()

@@ -48,11 +48,56 @@ QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *ob
 // out again on every change, so each costs time in proportion to its length:
 // with megabytes in it, blinking alone kept a core busy and each key took
 // seconds. Past this length the box is in its long-text form: the cursor held
-// steady, and the text not shaped where its script reads without it (no
-// ligatures, kerning or mark placement for Latin and the like; Arabic, Indic
-// and other scripts that need shaping still get it), which cuts the cost of a
+// steady, and, while every character reads as well without it, the text not
+// shaped (no ligatures, kerning or mark placement), which cuts the cost of a
 // repaint or a change by three to four. Family and size stay the system's.
 constexpr qsizetype longTextLength = 10000;
+
+// Whether a text needs shaping to be drawn right: letters that join or change
+// with their neighbours (Arabic, the Indic scripts and most others), marks
+// stacked on a letter, joiners, and emoji and flags built of several
+// characters. The toolkit's own test leaves Arabic out, and draws it unjoined.
+bool needsShaping(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x0300)
+            continue; // Basic Latin to the IPA extensions and the spacing modifiers
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+            return true;
+        default:
+            break;
+        }
+        if ((c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0x1F3FB && c <= 0x1F3FF))
+            return true; // regional indicators, skin tones
+        switch (QChar::script(c)) {
+        case QChar::Script_Common:
+        case QChar::Script_Inherited:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+        case QChar::Script_Armenian:
+        case QChar::Script_Hebrew:
+        case QChar::Script_Georgian:
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Bopomofo:
+            break;
+        default:
+            return true;
+        }
+    }
+    return false;
+}
 
 // A key release changes nothing in a text box, yet the toolkit repaints the
 // box for it (to restart the cursor's blinking). With a long text in the box,
@@ -176,21 +221,26 @@ void MAIN::Command1_Click()
 
 void MAIN::FileName_Change()
 {
-    const bool longText = FileName->text().size() > longTextLength;
-    if (longText == (normalCursorFlashTime_ >= 0))
-        return;
+    const QString text = FileName->text();
+    const bool longText = text.size() > longTextLength;
+    const bool shaped = !longText || needsShaping(text);
+    const bool wasLong = normalCursorFlashTime_ >= 0;
+    const bool wasShaped = !(FileName->font().styleStrategy() & QFont::PreferNoShaping);
     // The setting is the application's; this is its only text box.
     QStyleHints *hints = QGuiApplication::styleHints();
-    QFont font;
-    if (longText) {
+    if (longText && !wasLong) {
         normalCursorFlashTime_ = hints->cursorFlashTime();
         hints->setCursorFlashTime(0);
-        font.setStyleStrategy(QFont::PreferNoShaping);
-    } else {
+    } else if (!longText && wasLong) {
         hints->setCursorFlashTime(normalCursorFlashTime_);
         normalCursorFlashTime_ = -1;
     }
+    if (shaped == wasShaped)
+        return;
     // A font with nothing set leaves the box with the window's own again.
+    QFont font;
+    if (!shaped)
+        font.setStyleStrategy(QFont::PreferNoShaping);
     FileName->setFont(font);
 }
 
