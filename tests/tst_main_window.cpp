@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void keysThatChangeNothingDoNotRepaint();
     void insertedTextEndsAtItsFirstLineBreak_data();
     void insertedTextEndsAtItsFirstLineBreak();
+    void cutPasteIsOneUndoStep();
 
 private:
     template<class T>
@@ -558,8 +560,17 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak()
     case Insertion::ContextMenu:
         QGuiApplication::clipboard()->setText(inserted);
         if (insertion == Insertion::ContextMenu) {
-            // The slot that the context menu's Paste is connected to.
-            fileName->paste();
+            QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2), fileName->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(fileName, &request);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            const auto actions = menu->actions();
+            const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction *action) {
+                return action->text().startsWith(QLatin1String("&Paste"));
+            });
+            QVERIFY(paste != actions.end());
+            (*paste)->trigger();
+            menu->close();
         } else {
             QTest::keyClick(fileName, insertion == Insertion::CtrlV ? Qt::Key_V : Qt::Key_Insert,
                             insertion == Insertion::CtrlV ? Qt::ControlModifier : Qt::ShiftModifier);
@@ -606,9 +617,39 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak()
     else
         QCOMPARE(fileName->text().insert(fileName->cursorPosition(), QLatin1Char('|')), after);
 
+    // Undo takes the insertion back, as it does one with no line break, and
+    // Redo brings it again. (Text set whole, the toolkit's undo starts anew.)
+    const QString cut = fileName->text();
+    if (insertion != Insertion::SetText && insertion != Insertion::AssistiveTool && cut != text) {
+        QVERIFY(fileName->isUndoAvailable());
+        fileName->undo();
+        QCOMPARE(fileName->text(), text);
+        fileName->redo();
+        QCOMPARE(fileName->text(), cut);
+    }
+
     // Enter still presses OK, with the one line.
     QTest::keyClick(fileName, Qt::Key_Return);
     QCOMPARE(launcher_.lines, (std::vector<std::string>{"TAVIK.EXE " + fileName->text().toStdString()}));
+}
+
+void TestMainWindow::cutPasteIsOneUndoStep()
+{
+    // Between what was typed before it and what is typed after, as any paste.
+    auto *fileName = child<QLineEdit>("FileName");
+    fileName->setFocus();
+    QTest::keyClicks(fileName, QStringLiteral("my "));
+    QGuiApplication::clipboard()->setText(QStringLiteral("notes.txt\nmore.txt"));
+    QTest::keyClick(fileName, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(fileName, QStringLiteral("x"));
+    QCOMPARE(fileName->text(), QStringLiteral("my notes.txtx"));
+
+    QTest::keyClick(fileName, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(fileName->text(), QStringLiteral("my notes.txt"));
+    QTest::keyClick(fileName, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(fileName->text(), QStringLiteral("my "));
+    fileName->redo();
+    QCOMPARE(fileName->text(), QStringLiteral("my notes.txt"));
 }
 
 QTEST_MAIN(TestMainWindow)

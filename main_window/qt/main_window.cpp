@@ -9,7 +9,7 @@
 #include "icon_qt.h"
 #include "launch.h"
 #include "main_window_form.h"
-#include "one_line.h"
+#include "one_line_box.h"
 #include "title_bar.h"
 
 #include <QAccessible>
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleHints>
-#include <QValidator>
 
 #include <limits>
 
@@ -114,41 +113,6 @@ protected:
     }
 };
 
-// Keeps the box to one line, whatever inserts the text: the toolkit lets
-// every way in (keys, the context menu, the selection's middle click, a drop,
-// an input method, an assistive tool's editable-text interface) through its
-// validator, which may rewrite what it is given. It is given the text after
-// the change only, with the cursor where the change left it, so the text
-// before is kept here to tell what was inserted.
-class OneLine final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &pos) const override
-    {
-        using zelvane::form::main_window::insertedLineBreakCut;
-        const auto view = [](const QString &text) {
-            return std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()),
-                                       static_cast<std::size_t>(text.size()));
-        };
-        const auto cut = insertedLineBreakCut(view(before_), view(input), static_cast<std::size_t>(pos));
-        if (cut.from != cut.to) {
-            input.remove(static_cast<qsizetype>(cut.from), static_cast<qsizetype>(cut.to - cut.from));
-            const auto cursor = static_cast<std::size_t>(pos);
-            if (cursor >= cut.to)
-                pos = static_cast<int>(cursor - (cut.to - cut.from));
-            else if (cursor > cut.from)
-                pos = static_cast<int>(cut.from);
-        }
-        before_ = input;
-        return Acceptable; // anything else keeps Enter from pressing OK
-    }
-
-private:
-    mutable QString before_; // the box's text, as last accepted
-};
-
 QPushButton *makeButton(const zelvane::form::Control &control, QWidget *parent)
 {
     auto *button = new QPushButton(zelvane::form::qt::text(control.caption), parent);
@@ -189,7 +153,7 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     // QLineEdit stops at 32767 characters unless told otherwise.
     FileName->setMaxLength(std::numeric_limits<int>::max());
     FileName->setAccessibleName(Frame1->title());
-    FileName->setValidator(new OneLine(FileName));
+    zelvane::keepToOneLine(FileName);
     FileName->installEventFilter(new KeyReleaseFilter(FileName));
 
     Command1 = makeButton(qt::control(form, "Command1"), this);
