@@ -77,10 +77,14 @@ void endUndoStep(QLineEdit *box)
     box->setCursorPosition(cursor);
 }
 
-// A paste of `text`, cut at its first line break, as the toolkit pastes.
-void pasteOneLine(QLineEdit *box, QString text)
+// A paste, as the toolkit pastes, of the text cut at its first line break.
+void pasteOneLine(QLineEdit *box, QClipboard::Mode mode)
 {
-    text.truncate(std::max<qsizetype>(firstLineBreak(text), 0));
+    QString text = QGuiApplication::clipboard()->text(mode);
+    if (text.isEmpty() && !box->hasSelectedText())
+        return;
+    if (const qsizetype lineBreak = firstLineBreak(text); lineBreak >= 0)
+        text.truncate(lineBreak);
     endUndoStep(box);
     box->insert(text);
     endUndoStep(box);
@@ -88,9 +92,10 @@ void pasteOneLine(QLineEdit *box, QString text)
 
 // The validator alone would keep the box to one line, but by setting the text
 // anew, which empties the undo history. What inserts text that holds a line
-// break is given the text cut instead, before the toolkit sees it: the
-// clipboard's and the selection's (keys, the middle button, the context menu),
-// a drop's, an input method's.
+// break is given the text cut instead, before the toolkit sees it: a paste
+// from the clipboard or the selection (keys, the middle button, the context
+// menu), a drop, an input method. Each paste is made here: the clipboard's
+// text is read once (a long one comes over the window system each time).
 class Insertions final : public QObject
 {
 public:
@@ -123,8 +128,6 @@ protected:
     }
 
 private:
-    static QString clipboardText(QClipboard::Mode mode) { return QGuiApplication::clipboard()->text(mode); }
-
     bool keyPress(QKeyEvent *event)
     {
         if (!event->matches(QKeySequence::Paste))
@@ -133,10 +136,7 @@ private:
         const bool selection = event->key() == Qt::Key_Insert
             && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)
             && QGuiApplication::clipboard()->supportsSelection();
-        const QString text = clipboardText(selection ? QClipboard::Selection : QClipboard::Clipboard);
-        if (firstLineBreak(text) < 0)
-            return false;
-        pasteOneLine(box_, text);
+        pasteOneLine(box_, selection ? QClipboard::Selection : QClipboard::Clipboard);
         return true;
     }
 
@@ -144,11 +144,8 @@ private:
     {
         if (event->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection())
             return false;
-        const QString text = clipboardText(QClipboard::Selection);
-        if (firstLineBreak(text) < 0)
-            return false;
         box_->deselect();
-        pasteOneLine(box_, text);
+        pasteOneLine(box_, QClipboard::Selection);
         return true;
     }
 
@@ -170,13 +167,8 @@ private:
         QMenu *menu = box_->createStandardContextMenu();
         if (QAction *paste = pasteAction(menu)) {
             QObject::disconnect(paste, &QAction::triggered, box_, nullptr);
-            QObject::connect(paste, &QAction::triggered, box_, [box = box_] {
-                const QString text = clipboardText(QClipboard::Clipboard);
-                if (firstLineBreak(text) < 0)
-                    box->paste();
-                else
-                    pasteOneLine(box, text);
-            });
+            QObject::connect(paste, &QAction::triggered, box_,
+                             [box = box_] { pasteOneLine(box, QClipboard::Clipboard); });
         }
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(event->globalPos());
