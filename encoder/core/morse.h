@@ -47,6 +47,8 @@ struct EncodingStats
 class MorseEncoder
 {
 public:
+    MorseEncoder();
+
     // What separates the next letter from what came before.
     enum class Gap : std::uint8_t { LineStart, Letter, Word };
 
@@ -90,7 +92,19 @@ public:
     static std::string encodeAll(std::string_view input, EncodingStats *stats = nullptr);
 
 private:
-    void recordUnknown(std::string_view text);
+    // Counts a character with no code, named by its key: the code point, or
+    // a flag with the byte for a byte that is not UTF-8. Most such characters
+    // are not listed, which a clear bit in the listed keys' mask says at once.
+    void recordUnknown(std::uint32_t key)
+    {
+        ++stats_.unknown;
+        ++stats_.characters;
+        if ((listedMask_ & maskBit(key)) || listedKeys_.size() < listLimit_)
+            listUnknown(key);
+    }
+    void listUnknown(std::uint32_t key);
+    static std::uint64_t maskBit(std::uint32_t key) { return std::uint64_t{1} << ((key * 0x9E3779B1u) >> 26); }
+    std::size_t encodeRun(const unsigned char *&p, const unsigned char *end, char *out);
     std::size_t emitCode(std::string_view code, char *out);
     std::size_t encodeNonAscii(char32_t c, char *out);
     std::size_t decodeMultibyte(const unsigned char *&p, const unsigned char *end, char *out);
@@ -108,7 +122,11 @@ private:
     std::uint64_t lineStart_ = 0; // characters before the current line
     bool atTextStart_ = true;
     std::size_t listLimit_ = maxListed;
-    std::unordered_map<std::string, std::size_t> listed_; // text -> index in unknownCharacters
+    // The keys of stats_.unknownCharacters, in the same order: at most
+    // maxListed, so a look-up is a short scan that builds no string.
+    std::vector<std::uint32_t> listedKeys_;
+    std::uint64_t listedMask_ = 0; // a bit for each listed key
+    const char *const *latin1Codes_;
     EncodingStats stats_;
 };
 
