@@ -5,8 +5,8 @@
 #include "encode_file.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -44,6 +44,7 @@ public:
 
 private:
     void poll();
+    void finish();
     void showResult();
     void appear();
     void setHeading(const QString &format);
@@ -64,8 +65,8 @@ private:
     QTextEdit *summary_;
     QPlainTextEdit *morse_;
     QPushButton *close_;
-    QTimer *timer_;
-    QElapsedTimer sinceStart_;
+    QTimer *timer_;       // the progress, while the work runs
+    QTimer *appearTimer_; // shows the window before a slow result
     std::jthread worker_; // last: joined before anything it uses goes
 };
 
