@@ -145,11 +145,12 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     morse_->setTabChangesFocus(true);
     morse_->hide();
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    close_ = buttons->button(QDialogButtonBox::Close);
+    // Added by its text: a standard button would look up an icon in the
+    // icon theme first (a tenth of the time to the window), only to drop it.
+    auto *buttons = new QDialogButtonBox(this);
+    close_ = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
     close_->setObjectName(QStringLiteral("close"));
     close_->setDefault(true);
-    close_->setIcon(QIcon());
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
