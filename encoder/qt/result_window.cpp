@@ -88,6 +88,15 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
         std::_Exit(1);
     })
 {
+    // The work begins at once: a small file's result is there before the
+    // window is built, and comes with the event loop's first turn.
+    worker_ = std::jthread([this] {
+        result_ = encodeFile(fileName_, &progress_);
+        finished_ = true;
+        // Delivered on the window's thread; dropped if the window is gone.
+        QMetaObject::invokeMethod(this, &ResultWindow::finish, Qt::QueuedConnection);
+    });
+
     static const bool accessibleFactoryInstalled = [] {
         QAccessible::installFactory(resultWindowAccessible);
         return true;
@@ -198,12 +207,6 @@ void ResultWindow::start()
 {
     describe(QStringLiteral("Encoding %1 ...").arg(displayedName()), QString());
     setHeading(QStringLiteral("Encoding %1 ..."));
-    worker_ = std::jthread([this] {
-        result_ = encodeFile(fileName_, &progress_);
-        finished_ = true;
-        // Delivered on the window's thread; dropped if the window is gone.
-        QMetaObject::invokeMethod(this, &ResultWindow::finish, Qt::QueuedConnection);
-    });
     timer_->start();
     appearTimer_->start();
 }

@@ -30,11 +30,12 @@ class ResultWindow final : public QDialog
     Q_OBJECT
 
 public:
+    // Begins the work on a thread of its own.
     explicit ResultWindow(const std::string &fileName, QWidget *parent = nullptr);
     ~ResultWindow() override;
 
-    // Starts the work. The window shows, raised and with the focus, with the
-    // result, or before it once the work takes a while.
+    // Shows the window, raised and with the focus, with the result as it
+    // comes with the event loop, or before it once the work takes a while.
     void start();
     bool succeeded() const { return done_ && result_.ok; }
 
