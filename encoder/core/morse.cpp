@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "morse.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -245,36 +246,33 @@ const std::vector<MorseEntry> &morseTable()
 MorseEncoder::MorseEncoder()
     : latin1Codes_(latin1Codes().data())
 {
+    clearListed();
+}
+
+void MorseEncoder::clearListed()
+{
+    std::fill(std::begin(slotKeys_), std::end(slotKeys_), emptySlot);
+    stats_.unknownCharacters.clear();
 }
 
 void MorseEncoder::listUnknown(std::uint32_t key)
 {
-    std::vector<UnknownCharacter> &list = stats_.unknownCharacters;
-    const std::size_t listed = listedKeys_.size();
-    for (std::size_t i = 0; i < listed; ++i) {
-        if (listedKeys_[i] == key) {
-            ++list[i].count;
-            return;
-        }
-    }
-    if (listed < listLimit_) {
-        listedKeys_.push_back(key);
-        listedMask_ |= maskBit(key);
-        list.push_back({textOf(key), stats_.lines + 1, stats_.characters - lineStart_, 1});
-    }
+    std::size_t slot = slotOf(key);
+    while (slotKeys_[slot] != emptySlot)
+        slot = (slot + 1) % slotCount;
+    slotKeys_[slot] = key;
+    slotIndex_[slot] = static_cast<std::uint8_t>(stats_.unknownCharacters.size());
+    stats_.unknownCharacters.push_back({textOf(key), stats_.lines + 1, stats_.characters - lineStart_, 1});
 }
 
 void MorseEncoder::listOnly(const std::vector<std::string> &texts)
 {
-    stats_.unknownCharacters.clear();
-    listedKeys_.clear();
-    listedMask_ = 0;
-    for (const std::string &text : texts) {
-        listedKeys_.push_back(keyOf(text));
-        listedMask_ |= maskBit(listedKeys_.back());
-        stats_.unknownCharacters.push_back({text, 0, 0, 0});
+    clearListed();
+    listLimit_ = std::min(texts.size(), maxListed);
+    for (std::size_t i = 0; i < listLimit_; ++i) {
+        listUnknown(keyOf(texts[i]));
+        stats_.unknownCharacters.back() = {texts[i], 0, 0, 0};
     }
-    listLimit_ = texts.size();
 }
 
 std::size_t MorseEncoder::emitCode(std::string_view code, char *out)

@@ -93,17 +93,30 @@ public:
 
 private:
     // Counts a character with no code, named by its key: the code point, or
-    // a flag with the byte for a byte that is not UTF-8. Most such characters
-    // are not listed, which a clear bit in the listed keys' mask says at once.
+    // a flag with the byte for a byte that is not UTF-8. The listed keys sit
+    // in a small open-addressed table: a look-up is mostly one probe, and
+    // builds no string.
     void recordUnknown(std::uint32_t key)
     {
         ++stats_.unknown;
         ++stats_.characters;
-        if ((listedMask_ & maskBit(key)) || listedKeys_.size() < listLimit_)
+        for (std::size_t slot = slotOf(key);; slot = (slot + 1) % slotCount) {
+            if (slotKeys_[slot] == key) {
+                ++stats_.unknownCharacters[slotIndex_[slot]].count;
+                return;
+            }
+            if (slotKeys_[slot] == emptySlot)
+                break;
+        }
+        if (stats_.unknownCharacters.size() < listLimit_)
             listUnknown(key);
     }
     void listUnknown(std::uint32_t key);
-    static std::uint64_t maskBit(std::uint32_t key) { return std::uint64_t{1} << ((key * 0x9E3779B1u) >> 26); }
+    void clearListed();
+    static constexpr std::size_t slotCount = 64;
+    static constexpr std::uint32_t emptySlot = 0xFFFF'FFFF; // no character's key
+    static_assert(maxListed <= slotCount / 2, "the table stays sparse");
+    static std::size_t slotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 26; }
     std::size_t encodeRun(const unsigned char *&p, const unsigned char *end, char *out);
     std::size_t emitCode(std::string_view code, char *out);
     std::size_t encodeNonAscii(char32_t c, char *out);
@@ -122,10 +135,9 @@ private:
     std::uint64_t lineStart_ = 0; // characters before the current line
     bool atTextStart_ = true;
     std::size_t listLimit_ = maxListed;
-    // The keys of stats_.unknownCharacters, in the same order: at most
-    // maxListed, so a look-up is a short scan that builds no string.
-    std::vector<std::uint32_t> listedKeys_;
-    std::uint64_t listedMask_ = 0; // a bit for each listed key
+    // The keys of stats_.unknownCharacters and their places in it.
+    std::uint32_t slotKeys_[slotCount];
+    std::uint8_t slotIndex_[slotCount];
     const char *const *latin1Codes_;
     EncodingStats stats_;
 };
