@@ -498,6 +498,8 @@ void encodePiece(std::string_view piece, EncodedPiece &result, bool first, const
     encoder.startAfterLetter(first);
     if (listed)
         encoder.listOnly(*listed);
+    else
+        encoder.listForPiece();
     result.size = encoder.encode(piece, result.buffer.get());
     result.size += encoder.flushPartial(result.buffer.get() + result.size);
     result.stats = encoder.stats();

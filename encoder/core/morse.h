@@ -56,6 +56,11 @@ public:
     // they take stays small however varied the text.
     static constexpr std::size_t maxListed = 10;
 
+    // How many a piece of a text lists before the text's own list is known:
+    // enough that the counts of the text's first ones are in its list unless
+    // the piece is unusually varied, when the joiner counts it again.
+    static constexpr std::size_t maxListedInPiece = 128;
+
     // The most output one byte of input can give; callers size buffers with it.
     static constexpr std::size_t maxOutputPerByte = 11;
 
@@ -87,6 +92,8 @@ public:
     // Counts these characters with no code, and lists no other: for a piece
     // of a text whose list is already full.
     void listOnly(const std::vector<std::string> &texts);
+    // Lists up to maxListedInPiece: for a piece of a text whose list is not.
+    void listForPiece() { listLimit_ = maxListedInPiece; }
 
     // Convenience for small texts.
     static std::string encodeAll(std::string_view input, EncodingStats *stats = nullptr);
@@ -113,10 +120,10 @@ private:
     }
     void listUnknown(std::uint32_t key);
     void clearListed();
-    static constexpr std::size_t slotCount = 64;
+    static constexpr std::size_t slotCount = 256;
     static constexpr std::uint32_t emptySlot = 0xFFFF'FFFF; // no character's key
-    static_assert(maxListed <= slotCount / 2, "the table stays sparse");
-    static std::size_t slotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 26; }
+    static_assert(maxListedInPiece <= slotCount / 2, "the table stays sparse");
+    static std::size_t slotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 24; }
     std::size_t encodeRun(const unsigned char *&p, const unsigned char *end, char *out);
     std::size_t emitCode(std::string_view code, char *out);
     std::size_t encodeNonAscii(char32_t c, char *out);
