@@ -16,6 +16,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using zelvane::test::writeFile;
@@ -140,7 +141,7 @@ bool hasHiddenFile(const QString &folder)
                        [](const QString &name) { return name.startsWith(QLatin1Char('.')); });
 }
 
-enum class Failure { Missing, Folder, Unreadable, ReadOnlyFolder, OutputIsFolder };
+enum class Failure { Missing, Folder, CharacterDevice, BlockDevice, Unreadable, ReadOnlyFolder, OutputIsFolder };
 
 enum class Hostile {
     LongBaseName,       // a base name of 245 bytes
@@ -246,6 +247,9 @@ void TestEncoderProgram::failures_data()
     QTest::addRow("no such file") << Failure::Missing
                                   << "TAVIK.EXE: cannot read \"%1/none.txt\": No such file or directory";
     QTest::addRow("a folder") << Failure::Folder << "TAVIK.EXE: \"%1/sub\" is a folder, not a text file";
+    QTest::addRow("a character device") << Failure::CharacterDevice
+                                        << "TAVIK.EXE: \"%1/null.txt\" is a device, not a text file";
+    QTest::addRow("a block device") << Failure::BlockDevice << "TAVIK.EXE: \"%1/disk\" is a device, not a text file";
     QTest::addRow("unreadable") << Failure::Unreadable << "TAVIK.EXE: cannot read \"%1/a.txt\": Permission denied";
     QTest::addRow("output folder not writable")
         << Failure::ReadOnlyFolder << "TAVIK.EXE: cannot write \"%1/ro/a.txt.morse\": Permission denied";
@@ -269,6 +273,16 @@ void TestEncoderProgram::failures()
     case Failure::Folder:
         QVERIFY(QDir(root).mkdir(QStringLiteral("sub")));
         target = root + QStringLiteral("/sub");
+        break;
+    case Failure::CharacterDevice:
+        // /dev/null under a name of its own: read, it would give an empty text.
+        target = root + QStringLiteral("/null.txt");
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), target));
+        break;
+    case Failure::BlockDevice:
+        target = root + QStringLiteral("/disk");
+        if (::mknod(QFile::encodeName(target).constData(), S_IFBLK | 0644, makedev(7, 0)) != 0)
+            QSKIP("making a block device's node needs root");
         break;
     case Failure::Unreadable:
         target = root + QStringLiteral("/a.txt");

@@ -129,6 +129,11 @@ std::string shownName(std::string_view name)
     return shown;
 }
 
+std::string notATextFile(std::string_view name, NotText what)
+{
+    return "\"" + shownName(name) + "\" is a " + (what == NotText::Folder ? "folder" : "device") + ", not a text file";
+}
+
 std::string formatSummary(const FileResult &result)
 {
     const EncodingStats &s = result.stats;

@@ -373,14 +373,21 @@ void encodeInto(FileResult &result, Progress *progress, std::size_t pieceSize)
     if (inputPath.empty())
         return fail("no file name was given");
 
+    // A device is no text file, and is refused before it is opened: opening
+    // one may act (a tape rewinds, a watchdog starts) or wait for ever.
+    struct stat info = {};
+    const auto isDevice = [&] { return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode); };
+    if (stat(inputPath.c_str(), &info) == 0 && isDevice())
+        return fail(notATextFile(inputPath, NotText::Device));
     const Descriptor input(open(inputPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (input.get() < 0)
         return fail(cannotRead(inputPath, errno));
-    struct stat info = {};
     if (fstat(input.get(), &info) != 0)
         return fail(cannotRead(inputPath, errno));
     if (S_ISDIR(info.st_mode))
-        return fail(quoted(inputPath) + " is a folder, not a text file");
+        return fail(notATextFile(inputPath, NotText::Folder));
+    if (isDevice()) // put in the name's place meanwhile
+        return fail(notATextFile(inputPath, NotText::Device));
     if (S_ISREG(info.st_mode)) {
         posix_fadvise(input.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         if (progress)
