@@ -131,7 +131,13 @@ std::string shownName(std::string_view name)
 
 std::string notATextFile(std::string_view name, NotText what)
 {
-    return "\"" + shownName(name) + "\" is a " + (what == NotText::Folder ? "folder" : "device") + ", not a text file";
+    // Appended piece by piece: GCC 12 takes "\"" + a string for an overlapping copy.
+    std::string text(1, '"');
+    text += shownName(name);
+    text += "\" is a ";
+    text += what == NotText::Folder ? "folder" : "device";
+    text += ", not a text file";
+    return text;
 }
 
 std::string formatSummary(const FileResult &result)
