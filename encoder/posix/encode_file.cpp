@@ -173,11 +173,11 @@ Access outputAccess(const struct stat &input, const std::string &inputAcl, mode_
         access.mode = input.st_mode & keep & (sameGroup ? 0777 : 0707);
         return access;
     }
-    // With an ACL, the group bits of the mode are its mask, which limits the
-    // named users and groups and the owning group, whose own entry is its
-    // group's: the entries for owner, owning group, mask and others are cut
-    // to the bits kept; named users and groups keep what they had, limited
-    // by the mask.
+    // With an ACL, the mode's group bits are its mask, which limits the
+    // owning group's entry and those of named users and groups. The entries
+    // of the owner, the owning group (none where the output has another
+    // group), the mask and others are cut to the bits kept; named users and
+    // groups keep theirs, which the mask then limits.
     access.acl = inputAcl;
     unsigned user = 0, group = 0, maskEntry = 7, other = 0;
     for (std::size_t at = 4; at + 8 <= access.acl.size(); at += 8) {
