@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <future>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,12 +172,14 @@ void TestEncodeFile::outputNoMoreReadableThanInput_data()
     QTest::addColumn<int>("umask");
     QTest::addColumn<bool>("olderOutput");
     QTest::addColumn<int>("outputMode");
+    QTest::addColumn<bool>("noAcls"); // on a file system that has no ACLs (ramfs)
 
-    QTest::addRow("private input") << 0600 << 022 << false << 0600;
-    QTest::addRow("private input, no umask") << 0600 << 0 << false << 0600;
-    QTest::addRow("private input over an older output") << 0600 << 022 << true << 0600;
-    QTest::addRow("shared input, umask 027") << 0664 << 027 << false << 0640;
-    QTest::addRow("read-only input") << 0444 << 022 << false << 0444;
+    QTest::addRow("private input") << 0600 << 022 << false << 0600 << false;
+    QTest::addRow("private input, no umask") << 0600 << 0 << false << 0600 << false;
+    QTest::addRow("private input over an older output") << 0600 << 022 << true << 0600 << false;
+    QTest::addRow("shared input, umask 027") << 0664 << 027 << false << 0640 << false;
+    QTest::addRow("read-only input") << 0444 << 022 << false << 0444 << false;
+    QTest::addRow("shared input, umask 027, no ACLs") << 0664 << 027 << false << 0640 << true;
 }
 
 void TestEncodeFile::outputNoMoreReadableThanInput()
@@ -185,8 +188,19 @@ void TestEncodeFile::outputNoMoreReadableThanInput()
     QFETCH(int, umask);
     QFETCH(bool, olderOutput);
     QFETCH(int, outputMode);
+    QFETCH(bool, noAcls);
 
     QTemporaryDir dir;
+    if (noAcls) {
+        if (::geteuid() != 0)
+            QSKIP("mounting a file system needs root");
+        if (::mount("ramfs", QFile::encodeName(dir.path()).constData(), "ramfs", 0, nullptr) != 0)
+            QSKIP("this machine does not allow mounting a ramfs");
+    }
+    auto unmount = qScopeGuard([&] {
+        if (noAcls)
+            ::umount(QFile::encodeName(dir.path()).constData());
+    });
     const QString input = dir.filePath(QStringLiteral("s.txt"));
     QFile file(input);
     QVERIFY(file.open(QIODevice::WriteOnly));
