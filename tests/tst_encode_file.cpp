@@ -67,19 +67,25 @@ QByteArray readAll(const QString &path)
 constexpr uid_t readerId = 5002;
 constexpr gid_t readerGroup = 5060;
 
-// Whether that user may open the file at `path` for reading: asked in a child
-// that becomes the user, so that the system's own check answers, ACLs included.
-bool readerMayOpen(const QByteArray &path)
+// In a child that becomes that user: 0 when it may open the file at `path`
+// for reading (the system's own check answers, ACLs included), 1 when it may
+// not, 2 when the child cannot become the user.
+int asReader(const QByteArray &path)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         const gid_t groups[] = {readerGroup};
         if (::setgroups(1, groups) != 0 || ::setgid(readerId) != 0 || ::setuid(readerId) != 0)
             ::_exit(2);
-        ::_exit(::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) >= 0 ? 0 : 1);
+        ::_exit(path.isEmpty() || ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) >= 0 ? 0 : 1);
     }
     int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+bool readerMayOpen(const QByteArray &path)
+{
+    return asReader(path) == 0;
 }
 
 bool setAcl(const QStringList &arguments)
@@ -239,8 +245,8 @@ void TestEncodeFile::outputNeverOpenToOthers()
     QFETCH(bool, setgidFolder);
     QFETCH(bool, folderAcl);
     QFETCH(bool, inputAcl);
-    if (::geteuid() != 0)
-        QSKIP("asking another user's view of a file needs root");
+    if (::geteuid() != 0 || asReader({}) != 0)
+        QSKIP("asking another user's view of a file needs root, with the right to become another user");
 
     // A private input (0640, a group the reader is not in) in a folder that
     // gives what is made in it to the reader: by its group or its default ACL.
