@@ -250,6 +250,8 @@ void TestEncodeFile::outputNeverOpenToOthers()
 
     // A private input (0640, a group the reader is not in) in a folder that
     // gives what is made in it to the reader: by its group or its default ACL.
+    const mode_t saved = ::umask(022);
+    auto restoreUmask = qScopeGuard([&] { ::umask(saved); });
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
@@ -293,9 +295,7 @@ void TestEncodeFile::outputNeverOpenToOthers()
     moments = 0;
     setTemporaryChangedHook(lookAtTemporary);
     auto unhook = qScopeGuard([] { setTemporaryChangedHook(nullptr); });
-    const mode_t saved = ::umask(022);
     const FileResult result = encodeFile(input.toStdString());
-    ::umask(saved);
     QVERIFY2(result.ok, result.error.c_str());
     QVERIFY(moments > 0);
     QVERIFY2(exposures.isEmpty(), qPrintable(exposures.join(QStringLiteral("; "))));
