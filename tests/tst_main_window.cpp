@@ -470,7 +470,16 @@ void TestMainWindow::keysThatChangeNothingDoNotRepaint()
 }
 
 // How text comes into the box.
-enum class Insertion { CtrlV, ShiftInsert, ContextMenu, Drop, InputMethod, InputMethodCursorToStart, AssistiveTool, SetText };
+enum class Insertion {
+    CtrlV,
+    ShiftInsert,
+    ContextMenu,
+    Drop,
+    InputMethod,
+    InputMethodCursorToStart,
+    AssistiveTool,
+    SetText
+};
 
 void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
 {
