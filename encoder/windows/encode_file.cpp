@@ -30,9 +30,10 @@ std::string quoted(const std::string &path)
     return text;
 }
 
-std::string lastError()
+// The system's text for the last error, about the file of that name.
+std::string lastError(const std::string &path)
 {
-    return zelvane::systemErrorDescription(static_cast<int>(GetLastError()));
+    return zelvane::systemErrorDescription(static_cast<int>(GetLastError()), shownName(path));
 }
 
 class Handle
@@ -282,8 +283,12 @@ FileResult encodeFile(const std::wstring &inputPath, Progress *progress)
         result.error = why;
         return result;
     };
-    auto cannotRead = [&] { return fail("cannot read " + quoted(result.inputPath) + ": " + lastError()); };
-    auto cannotWrite = [&] { return fail("cannot write " + quoted(result.outputPath) + ": " + lastError()); };
+    auto cannotRead = [&] {
+        return fail("cannot read " + quoted(result.inputPath) + ": " + lastError(result.inputPath));
+    };
+    auto cannotWrite = [&] {
+        return fail("cannot write " + quoted(result.outputPath) + ": " + lastError(result.outputPath));
+    };
     auto notText = [&](const char *what) {
         return fail(quoted(result.inputPath) + " is a " + what + ", not a text file");
     };
