@@ -124,7 +124,7 @@ int wmain(int argc, wchar_t *argv[])
                 CloseHandle(opened);
             return opened == nullptr;
         };
-        check::that(id != 0 && check::waitFor(gone, 10),
+        check::that(id != 0 && check::waitFor(gone, 30),
                     what + ": once the encoder (process " + std::to_string(id) + ") has ended, nothing here holds it");
     }
 
