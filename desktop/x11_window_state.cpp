@@ -172,7 +172,7 @@ protected:
     {
         if (watched != window_)
             return false;
-        if (event->type() == QEvent::Show && dialog_)
+        if (event->type() == QEvent::Show && dialog_ && nativeWindow() != XCB_WINDOW_NONE)
             keepOffTaskbar(readState(connection_, nativeWindow()));
         else if (event->type() == QEvent::Resize && !large_)
             restoreSize();
@@ -200,7 +200,7 @@ private:
             if (atom != XCB_ATOM_NONE && !holds(state, atom))
                 missing.push_back(atom);
         }
-        if (missing.empty() || nativeWindow() == XCB_WINDOW_NONE)
+        if (missing.empty())
             return;
         // Before the window is mapped the property is the window's own to
         // write; Qt adds its states to it when it maps the window.
@@ -210,7 +210,8 @@ private:
             xcb_flush(connection_);
             return;
         }
-        askState(connection_, nativeWindow(), true, missing[0], missing.size() > 1 ? missing[1] : xcb_atom_t{XCB_ATOM_NONE});
+        askState(connection_, nativeWindow(), true, missing[0],
+                 missing.size() > 1 ? missing[1] : xcb_atom_t{XCB_ATOM_NONE});
     }
 
     QWidget *window_;
@@ -261,8 +262,11 @@ void holdX11WindowState([[maybe_unused]] QWidget *window)
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
-    static const bool watching = [connection] {
-        QCoreApplication::instance()->installNativeEventFilter(new StateWatch(connection));
+    // Removes itself from the application, if there still is one, when the
+    // program ends.
+    static StateWatch watch(connection);
+    static const bool watching = [] {
+        QCoreApplication::instance()->installNativeEventFilter(&watch);
         return true;
     }();
     Q_UNUSED(watching);
