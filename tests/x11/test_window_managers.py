@@ -180,6 +180,14 @@ def manager_done(display, main):
             raise AssertionError("the window manager does not answer")
 
 
+def one_window(test, title, what):
+    """The one visible window of that title. Under fluxbox xdotool was seen
+    to find two for a moment, once under a loaded machine: wait for one."""
+    found = wait_until(lambda: len(visible_windows(title)) == 1 and visible_windows(title))
+    test.assertTrue(found, f"{what}: {len(visible_windows(title))} windows titled {title!r}")
+    return found[0]
+
+
 def client_size(window):
     return window_geometry(window)[2:]
 
@@ -230,9 +238,8 @@ class WindowManagerTest(unittest.TestCase):
 
         self.assertTrue(wait_until(lambda: z.focused() == main), "MAIN lost the focus")
         z.key("alt+a")
-        about = wait_until(lambda: visible_windows("About Zelvane "))
-        self.assertEqual(len(about), 1, "About did not open")
-        self.check_dialog(manager, display, "About", about[0], z)
+        about = one_window(self, "About Zelvane ", "About did not open")
+        self.check_dialog(manager, display, "About", about, z)
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
 
@@ -240,9 +247,8 @@ class WindowManagerTest(unittest.TestCase):
         before = atoms(main, "_NET_WM_STATE") & STACKING
         z.type("a.txt")
         z.key("Return")
-        box = wait_until(lambda: visible_windows("ERROR"))
-        self.assertEqual(len(box), 1, "no ERROR box")
-        self.check_dialog(manager, display, "ERROR", box[0], z)
+        box = one_window(self, "ERROR", "no ERROR box")
+        self.check_dialog(manager, display, "ERROR", box, z)
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("ERROR")))
         self.assertTrue(wait_until(lambda: atoms(main, "_NET_WM_STATE") & STACKING == before),
@@ -252,14 +258,13 @@ class WindowManagerTest(unittest.TestCase):
         os.symlink(os.path.join(os.path.dirname(x.ARGS.zelvane), "TAVIK.EXE"), os.path.join(bin_dir, "TAVIK.EXE"))
         self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from ERROR")
         z.key("Return")
-        encoder = wait_until(lambda: visible_windows("TAVIK.EXE - a.txt"))
-        self.assertEqual(len(encoder), 1, "the encoder's window did not come up, or more than one")
-        self.assertTrue(wait_until(lambda: z.focused() == encoder[0]), "the encoder's window has no focus")
+        encoder = one_window(self, "TAVIK.EXE - a.txt", "the encoder's window did not come up")
+        self.assertTrue(wait_until(lambda: z.focused() == encoder), "the encoder's window has no focus")
         if "_NET_CLIENT_LIST_STACKING" in display.supported:
             def stacking():
                 out = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
                 return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
-            self.assertTrue(wait_until(lambda: stacking().index(encoder[0]) > stacking().index(main)),
+            self.assertTrue(wait_until(lambda: stacking().index(encoder) > stacking().index(main)),
                             "the encoder's window is under MAIN")
         self.report(manager, "after ERROR", f"MAIN holds {sorted(atoms(main, '_NET_WM_STATE') & STACKING) or 'no'}"
                     " stacking state; the encoder's window focused, above MAIN")
