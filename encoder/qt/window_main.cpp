@@ -1,15 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
 //
-// TAVIK.EXE FILE...: encodes a text file into Morse code, written beside it as
-// FILE.morse. With a display it shows the result in a window of its own;
-// without one it prints the report.
+// The encoder's window, as a module that TAVIK.EXE loads when there is a
+// display: starts the toolkit on the window system named and shows the
+// result there.
 
-#include "console_text.h"
+#include "console_report.h"
 #include "display_choice.h"
 #include "encode_file.h"
 #include "process_basics.h"
-#include "report.h"
 #include "result_window.h"
 #include "startup_notification.h"
 
@@ -23,31 +22,7 @@ namespace {
 
 std::string fileName;
 
-int reportOnConsole()
-{
-    const tavik::FileResult result = tavik::encodeFile(fileName);
-    // In the console's character set: UTF-8 that it cannot show, or that an
-    // 8-bit terminal reads as controls, is escaped.
-    const std::string charset = tavik::localeCharset();
-    if (!result.ok) {
-        std::fprintf(stderr, "TAVIK.EXE: %s\n", tavik::forConsole(result.error, charset).c_str());
-        return 1;
-    }
-    std::fputs(tavik::forConsole(tavik::formatSummary(result), charset).c_str(), stdout);
-    if (!result.preview.empty())
-        std::printf("Morse text:\n%s", tavik::formatPreview(result.preview, 5, 200).c_str());
-    return 0;
-}
-
 zelvane::DisplayEnvironment displayEnvironment;
-
-bool displayAvailable()
-{
-    const QByteArray &platform = displayEnvironment.platform;
-    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
-        return false;
-    return displayEnvironment.anyDisplay();
-}
 
 // When the display named cannot be reached after all, Qt stops with a fatal
 // message: report on the console instead.
@@ -56,7 +31,7 @@ bool displayAvailable()
     std::fprintf(stderr, "TAVIK.EXE: no usable display (%s), reporting here\n",
                  zelvane::noDisplayReason(displayEnvironment).c_str());
     std::fflush(stderr);
-    const int status = reportOnConsole();
+    const int status = tavik::reportOnConsole(fileName);
     // _Exit flushes nothing: a report going to a file or pipe is still buffered.
     std::fflush(stdout);
     std::_Exit(status);
@@ -64,20 +39,12 @@ bool displayAvailable()
 
 } // namespace
 
-int main(int argc, char *argv[])
+// Called by TAVIK.EXE in place of its own main once it found a display named.
+extern "C" __attribute__((visibility("default"))) int tavik_window_main(int argc, char *argv[])
 {
-    zelvane::openClosedStandardDescriptors();
     displayEnvironment = zelvane::DisplayEnvironment::current();
-    // With a display, a missing name is shown in the window like any failure.
-    if (argc < 2 && !displayAvailable()) {
-        std::fputs(tavik::usageText, stderr);
-        return 2;
-    }
     fileName = tavik::joinArguments(argc, argv);
     tavik::removeTemporaryOnExit();
-
-    if (!displayAvailable())
-        return reportOnConsole();
 
     // The same window system as Zelvane, which started it with this
     // environment. The arguments are the file's name, not options for the
