@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "about_window.h"
 
-#include "about_window_form.h"
+#include "about_window_description.h"
 #include "dialog_frame.h"
 #include "form_qt.h"
 #include "icon_qt.h"

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "about_window.h"
 
-#include "about_window_form.h"
+#include "about_window_description.h"
 
 namespace {
 

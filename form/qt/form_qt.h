@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "window_form.h"
+#include "window_description.h"
 
 #include <QRect>
 #include <QSize>

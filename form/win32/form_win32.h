@@ -3,7 +3,7 @@
 #pragma once
 
 #include "handles.h"
-#include "window_form.h"
+#include "window_description.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 #include "form_qt.h"
 #include "icon_qt.h"
 #include "launch.h"
-#include "main_window_form.h"
+#include "main_window_description.h"
 #include "one_line.h"
 #include "title_bar.h"
 

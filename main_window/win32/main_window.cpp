@@ -6,7 +6,7 @@
 #include "dpi.h"
 #include "error_report.h"
 #include "launch.h"
-#include "main_window_form.h"
+#include "main_window_description.h"
 #include "one_line.h"
 #include "text.h"
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "window_form.h"
+#include "window_description.h"
 
 // The About window FrmAbout, as every toolkit's form builds it. The labels'
 // texts come from the product's data; their widths are those of these texts in

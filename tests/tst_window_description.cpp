@@ -4,8 +4,8 @@
 // The toolkit-free window descriptions that both forms are built from: twips
 // to pixels, and each description holding together.
 
-#include "about_window_form.h"
-#include "main_window_form.h"
+#include "about_window_description.h"
+#include "main_window_description.h"
 
 #include <QtTest>
 
@@ -99,4 +99,4 @@ void TestWindowForm::description()
 }
 
 QTEST_GUILESS_MAIN(TestWindowForm)
-#include "tst_window_form.moc"
+#include "tst_window_description.moc"

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
-#include "about_window_form.h"
+#include "about_window_description.h"
 
 #include "zelvane/product.h"
 
