@@ -68,10 +68,6 @@ std::vector<std::string> environmentWith(const char *const *base, std::span<cons
 // The platform's launcher.
 std::unique_ptr<Launcher> makeSystemLauncher();
 
-// The platform's standard English text for an error number, whatever the
-// user's locale.
-std::string systemErrorDescription(int number);
-
 // A failure with the system's error number and its text.
 LaunchFailure systemFailure(int number);
 

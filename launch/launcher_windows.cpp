@@ -14,19 +14,6 @@ namespace zelvane {
 
 namespace {
 
-// FormatMessage's text for a system error in one language, or nothing.
-std::wstring systemMessage(DWORD number, DWORD language)
-{
-    wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS
-                                            | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                                        nullptr, number, language, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
-    if (buffer)
-        LocalFree(buffer);
-    return text;
-}
-
 class WindowsLauncher final : public Launcher
 {
 public:
@@ -70,22 +57,6 @@ public:
 std::unique_ptr<Launcher> makeSystemLauncher()
 {
     return std::make_unique<WindowsLauncher>();
-}
-
-std::string systemErrorDescription(int number)
-{
-    // English where the system has it, else the system's default language.
-    const auto code = static_cast<DWORD>(number);
-    std::wstring text = systemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
-    if (text.empty())
-        text = systemMessage(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT));
-    if (text.empty())
-        return "Unknown error " + std::to_string(number);
-    // The system's texts end in a line break, which the one-line box drops;
-    // the full stop is the system's wording and stays.
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-        text.pop_back();
-    return toUtf8(text);
 }
 
 } // namespace zelvane

@@ -4,13 +4,39 @@
 
 #include <cstring>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "utf16.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <locale.h>
 #include <unistd.h>
 #endif
 
 namespace zelvane {
+
+namespace {
+
+#ifdef _WIN32
+// FormatMessage's text for a system error in one language, or nothing.
+std::wstring systemMessage(DWORD number, DWORD language)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS
+                                            | FORMAT_MESSAGE_ALLOCATE_BUFFER,
+                                        nullptr, number, language, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
+    if (buffer)
+        LocalFree(buffer);
+    return text;
+}
+#endif
+
+} // namespace
 
 void openClosedStandardDescriptors()
 {
@@ -41,6 +67,26 @@ std::string errorTextInCLocale(int number)
     if (cLocale == locale_t{})
         return "Unknown error " + std::to_string(number);
     return strerror_l(number, cLocale);
+#endif
+}
+
+std::string systemErrorDescription(int number)
+{
+#ifdef _WIN32
+    // English where the system has it, else the system's default language.
+    const auto code = static_cast<DWORD>(number);
+    std::wstring text = systemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    if (text.empty())
+        text = systemMessage(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT));
+    if (text.empty())
+        return "Unknown error " + std::to_string(number);
+    // The system's texts end in a line break, which the one-line box drops;
+    // the full stop is the system's wording and stays.
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    return toUtf8(text);
+#else
+    return errorTextInCLocale(number);
 #endif
 }
 

@@ -15,4 +15,8 @@ void openClosedStandardDescriptors();
 // (Qt sets the locale at start, which would translate strerror's text).
 std::string errorTextInCLocale(int number);
 
+// The platform's standard English text for a system error number (errno on
+// Linux, a system error code on Windows), whatever the user's locale.
+std::string systemErrorDescription(int number);
+
 } // namespace zelvane
