@@ -3,6 +3,7 @@
 #include "about_window.h"
 
 #include "about_window_description.h"
+#include "icon_win32.h"
 
 namespace {
 

@@ -56,8 +56,4 @@ private:
     UINT dpi_ = 96;
 };
 
-// Draws the program icon into `rect`, each of its 32 x 32 pixels as a block of
-// whole device pixels (nearest neighbour): hard-edged at any scale.
-void drawProgramIcon(HDC dc, const RECT &rect);
-
 } // namespace zelvane::win32
