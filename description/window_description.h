@@ -2,31 +2,37 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
-// A window described without any toolkit: each toolkit's form builds its
-// window from this, so that the forms cannot drift apart.
-namespace zelvane::form {
+// A window described without any toolkit: each toolkit's form builds the
+// window and every control in it from this, so that the forms cannot drift
+// apart. Each window's description names its controls by an enumeration as
+// well, in the order of its controls: the forms reach a control through it,
+// so that a control the code wants and the description lacks does not build.
+namespace zelvane::description {
 
 enum class Kind {
-    GroupBox, // a frame with a caption; takes no focus
-    TextBox,  // a single-line text box, no length limit, no filter
-    PushButton,
-    Label,   // one line of text, sized to fit it
-    Picture, // the program icon, at its natural size, no border
+    GroupBox,   // a frame with a caption; takes no focus
+    TextBox,    // a single-line text box, no length limit, no filter
+    PushButton, // Enter on it, or on the window with it as the default, presses it
+    Label,      // one line of text, sized to fit it
+    Icon,       // the program's icon, at its natural size, no border
 };
 
+inline constexpr std::size_t noParent = static_cast<std::size_t>(-1);
+
 // Positions and sizes in twips, 1440 to the inch, from the top-left corner of
-// the parent's client area (the window's, or the frame's named in `parent`).
+// the parent's client area (the window's, or the frame's at index `parent`).
 struct Control
 {
-    std::string_view name;
+    std::string_view name; // the toolkit's object name, and what tests find
     Kind kind;
     std::string_view caption; // UTF-8; "&" marks the access key
     int left, top, width, height;
     int tabIndex;
-    std::string_view parent = {};
+    std::size_t parent = noParent;
     bool defaultButton = false;
 };
 
@@ -37,19 +43,26 @@ enum class Border {
 
 enum class Placement {
     SystemDefault,  // where the window system puts a new window
-    CentredOnScreen // on the work area of the screen, every time it opens
+    CentredOnScreen // on the work area of its owner's screen, every time it opens
 };
 
 struct Window
 {
-    std::string_view className;
+    std::string_view className; // the toolkit's class name for the window
     std::string_view title;
     int clientWidth, clientHeight; // twips
     Border border;
     Placement placement;
-    bool inTaskBar;
+    bool inTaskBar; // else the window has an owner, whose task-bar button it shares
     std::span<const Control> controls;
 };
+
+// A control's index in its window's controls, from the window's enumeration.
+template<typename Id>
+constexpr std::size_t index(Id id)
+{
+    return static_cast<std::size_t>(id);
+}
 
 inline constexpr int twipsPerInch = 1440;
 
@@ -65,4 +78,4 @@ constexpr bool takesFocus(Kind kind)
     return kind == Kind::TextBox || kind == Kind::PushButton;
 }
 
-} // namespace zelvane::form
+} // namespace zelvane::description

@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The Zelvane developers
 # SPDX-License-Identifier: MIT
 #
-# The forms other formats want of the product's version and date. No project
+# The texts other formats want of the product's version and date. No project
 # state is read, so tests/check_version_texts.cmake runs these with cmake -P.
 
 # "1.02.0005" for 1.2.0.5: the Windows version record's text, minor part in two

@@ -41,5 +41,5 @@ foreach(case IN ITEMS "2026-12-22;Tue, 22 Dec 2026 12:00:00 +0000"
 endforeach()
 
 if(failures GREATER 0)
-    message(FATAL_ERROR "${failures} of the product's forms are wrong")
+    message(FATAL_ERROR "${failures} of the product's version texts are wrong")
 endif()

@@ -72,7 +72,7 @@ private Q_SLOTS:
     void launchesWhatIsTyped();
     void errorBox_data();
     void errorBox();
-    void longTextForm();
+    void longTextMode();
     void keysThatChangeNothingDoNotRepaint_data();
     void keysThatChangeNothingDoNotRepaint();
     void insertedTextEndsAtItsFirstLineBreak_data();
@@ -325,7 +325,7 @@ void TestMainWindow::errorBox()
     QCOMPARE(window_->findChildren<QMessageBox *>().size(), 0);
 }
 
-void TestMainWindow::longTextForm()
+void TestMainWindow::longTextMode()
 {
     // A blinking cursor repaints the box twice a second, and each repaint
     // measures the whole text: with a pasted 5 MB text that kept a core busy

@@ -11,11 +11,11 @@
 
 #include <set>
 
-using namespace zelvane::form;
+using namespace zelvane::description;
 
 Q_DECLARE_METATYPE(const Window *)
 
-class TestWindowForm final : public QObject
+class TestWindowDescription final : public QObject
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ private Q_SLOTS:
     void description();
 };
 
-void TestWindowForm::toPixels_data()
+void TestWindowDescription::toPixels_data()
 {
     QTest::addColumn<int>("twips");
     QTest::addColumn<int>("dpi");
@@ -42,15 +42,15 @@ void TestWindowForm::toPixels_data()
     QTest::addRow("zero") << 0 << 144 << 0;
 }
 
-void TestWindowForm::toPixels()
+void TestWindowDescription::toPixels()
 {
     QFETCH(int, twips);
     QFETCH(int, dpi);
     QFETCH(int, pixels);
-    QCOMPARE(zelvane::form::toPixels(twips, dpi), pixels);
+    QCOMPARE(zelvane::description::toPixels(twips, dpi), pixels);
 }
 
-void TestWindowForm::description_data()
+void TestWindowDescription::description_data()
 {
     QTest::addColumn<const Window *>("window");
     QTest::addColumn<QString>("firstInTabOrder");
@@ -60,8 +60,8 @@ void TestWindowForm::description_data()
 }
 
 // Unique names and tab indices, one default push button, every control inside
-// its parent, and the focus starting where the window's text says.
-void TestWindowForm::description()
+// its parent (a frame), and the focus starting where the window's text says.
+void TestWindowDescription::description()
 {
     QFETCH(const Window *, window);
     QFETCH(QString, firstInTabOrder);
@@ -76,12 +76,12 @@ void TestWindowForm::description()
         QVERIFY2(names.insert(c.name).second, qPrintable(name));
         QVERIFY2(tabIndices.insert(c.tabIndex).second, qPrintable(name));
         int width = window->clientWidth, height = window->clientHeight;
-        if (!c.parent.empty()) {
-            const auto parent = std::find_if(window->controls.begin(), window->controls.end(),
-                                             [&](const Control &p) { return p.name == c.parent; });
-            QVERIFY2(parent != window->controls.end() && parent->kind == Kind::GroupBox, qPrintable(name));
-            width = parent->width;
-            height = parent->height;
+        if (c.parent != noParent) {
+            QVERIFY2(c.parent < window->controls.size(), qPrintable(name));
+            const Control &parent = window->controls[c.parent];
+            QVERIFY2(parent.kind == Kind::GroupBox, qPrintable(name));
+            width = parent.width;
+            height = parent.height;
         }
         QVERIFY2(c.left >= 0 && c.top >= 0 && c.width > 0 && c.height > 0, qPrintable(name));
         QVERIFY2(c.left + c.width <= width && c.top + c.height <= height, qPrintable(name));
@@ -98,5 +98,5 @@ void TestWindowForm::description()
     QCOMPARE(QString::fromUtf8(first->name.data(), static_cast<qsizetype>(first->name.size())), firstInTabOrder);
 }
 
-QTEST_GUILESS_MAIN(TestWindowForm)
+QTEST_GUILESS_MAIN(TestWindowDescription)
 #include "tst_window_description.moc"

@@ -10,7 +10,6 @@
 #include "launch.h"
 #include "main_window_description.h"
 #include "one_line.h"
-#include "title_bar.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -23,8 +22,6 @@
 #include <QPushButton>
 #include <QStyleHints>
 #include <QValidator>
-
-#include <limits>
 
 namespace {
 
@@ -47,7 +44,7 @@ QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *ob
 // The toolkit measures the text box's whole text on every repaint and lays it
 // out again on every change, so each costs time in proportion to its length:
 // with megabytes in it, blinking alone kept a core busy and each key took
-// seconds. Past this length the box is in its long-text form: the cursor held
+// seconds. Past this length the box is in its long-text mode: the cursor held
 // steady, and the text not shaped where its script reads without it (no
 // ligatures, kerning or mark placement for Latin and the like; Arabic, Indic
 // and other scripts that need shaping still get it), which cuts the cost of a
@@ -79,7 +76,7 @@ public:
 
     State validate(QString &input, int &pos) const override
     {
-        using zelvane::form::main_window::lineBreakCut;
+        using zelvane::description::main_window::lineBreakCut;
         for (;;) {
             const std::u16string_view text(reinterpret_cast<const char16_t *>(input.utf16()),
                                            static_cast<std::size_t>(input.size()));
@@ -93,22 +90,10 @@ public:
     }
 };
 
-QPushButton *makeButton(const zelvane::form::Control &control, QWidget *parent)
-{
-    auto *button = new QPushButton(zelvane::form::qt::text(control.caption), parent);
-    zelvane::form::qt::place(button, control);
-    // Enter on a focused button presses it, as in any dialog.
-    button->setAutoDefault(true);
-    button->setDefault(control.defaultButton);
-    return button;
-}
-
 } // namespace
 
 MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
-    : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, zelvane::form::qt::windowFlags(zelvane::description::main_window::window))
     , launcher_(launcher)
 {
     static const bool accessibleFactoryInstalled = [] {
@@ -117,31 +102,17 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     }();
     Q_UNUSED(accessibleFactoryInstalled);
 
-    using namespace zelvane::form;
-    const Window &form = main_window::window;
-    setObjectName(qt::text(form.className));
-    setWindowTitle(qt::text(form.title));
+    namespace qt = zelvane::form::qt;
+    using Id = zelvane::description::main_window::Id;
+    const auto widgets = qt::build(this, zelvane::description::main_window::window);
+    Frame1 = qt::widget<QGroupBox>(widgets, Id::Frame1);
+    FileName = qt::widget<QLineEdit>(widgets, Id::FileName);
+    Command1 = qt::widget<QPushButton>(widgets, Id::Command1);
+    Command2 = qt::widget<QPushButton>(widgets, Id::Command2);
+    Command3 = qt::widget<QPushButton>(widgets, Id::Command3);
     setWindowIcon(zelvane::programWindowIcon());
-
-    const Control &frame = qt::control(form, "Frame1");
-    Frame1 = new QGroupBox(qt::text(frame.caption), this);
-    qt::place(Frame1, frame);
-    Frame1->setFocusPolicy(Qt::NoFocus);
-
-    FileName = new QLineEdit(Frame1);
-    qt::place(FileName, qt::control(form, "FileName"));
-    // QLineEdit stops at 32767 characters unless told otherwise.
-    FileName->setMaxLength(std::numeric_limits<int>::max());
-    FileName->setAccessibleName(Frame1->title());
     FileName->setValidator(new OneLine(FileName));
     FileName->installEventFilter(new KeyReleaseFilter(FileName));
-
-    Command1 = makeButton(qt::control(form, "Command1"), this);
-    Command2 = makeButton(qt::control(form, "Command2"), this);
-    Command3 = makeButton(qt::control(form, "Command3"), this);
-
-    qt::applyTabOrder(this, form)->setFocus();
-    zelvane::setFixedClientSize(this, qt::clientSize(form), zelvane::TitleBarButtons::MinimiseAndClose);
 
     // A QWidget window has no default button of its own: Enter in the text box
     // presses OK.

@@ -10,33 +10,24 @@
 #include "one_line.h"
 #include "text.h"
 
-namespace {
-
-// A fixed single-line border with caption, system menu and minimise box; no
-// maximise box, no sizing border.
-constexpr DWORD mainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr DWORD mainExStyle = WS_EX_APPWINDOW;
-
-} // namespace
+using Id = zelvane::description::main_window::Id;
 
 MAIN::MAIN(zelvane::Launcher &launcher)
-    : FormWindow(zelvane::form::main_window::window)
+    : FormWindow(zelvane::description::main_window::window)
     , launcher_(launcher)
 {
 }
 
 bool MAIN::create()
 {
-    if (!FormWindow::create(nullptr, mainStyle, mainExStyle, {CW_USEDEFAULT, CW_USEDEFAULT}))
+    if (!FormWindow::create(nullptr))
         return false;
-    Frame1 = control("Frame1");
-    FileName = control("FileName");
-    Command1 = control("Command1");
-    Command2 = control("Command2");
-    Command3 = control("Command3");
+    Frame1 = control(Id::Frame1);
+    FileName = control(Id::FileName);
+    Command1 = control(Id::Command1);
+    Command2 = control(Id::Command2);
+    Command3 = control(Id::Command3);
     loadIcons();
-    // The first control in tab order has the focus when the window is shown.
-    SendMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FileName), TRUE);
     return true;
 }
 
@@ -61,14 +52,13 @@ LRESULT MAIN::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             FileName_Change();
         } else if (HIWORD(wParam) == BN_CLICKED) {
             // Escape comes as IDCANCEL, which is no control's: it does nothing.
-            if (const auto *c = controlOf(wParam)) {
-                if (c->name == "Command1")
-                    Command1_Click();
-                else if (c->name == "Command2")
-                    Command2_Click();
-                else if (c->name == "Command3")
-                    Command3_Click();
-            }
+            const auto id = controlOf<Id>(wParam);
+            if (id == Id::Command1)
+                Command1_Click();
+            else if (id == Id::Command2)
+                Command2_Click();
+            else if (id == Id::Command3)
+                Command3_Click();
         }
         return 0;
     case WM_CLOSE: // the close box, the system menu's Close, Alt+F4
@@ -107,7 +97,7 @@ void MAIN::FileName_Change()
         const std::wstring text = zelvane::win32::windowText(FileName);
         DWORD start = 0, end = 0;
         SendMessageW(FileName, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        const auto cut = zelvane::form::main_window::lineBreakCut(std::wstring_view(text), end);
+        const auto cut = zelvane::description::main_window::lineBreakCut(std::wstring_view(text), end);
         if (cut.from == cut.to)
             break;
         SendMessageW(FileName, EM_SETSEL, cut.from, cut.to);
