@@ -129,7 +129,7 @@ void TestResultWindow::amountReadWithoutAKnownSize_data()
 {
     QTest::addColumn<bool>("endless");
     QTest::addRow("a pipe") << false;
-    QTest::addRow("/dev/zero through a link") << true;
+    QTest::addRow("a pipe that never ends") << true;
 }
 
 void TestResultWindow::amountReadWithoutAKnownSize()
@@ -137,10 +137,12 @@ void TestResultWindow::amountReadWithoutAKnownSize()
     QFETCH(bool, endless);
     QTemporaryDir dir;
     const QString input = dir.filePath(endless ? QStringLiteral("zero.txt") : QStringLiteral("pipe.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    // Endless, the pipe is fed zero bytes until the work stops reading it.
+    QProcess feeder;
     if (endless)
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), input));
-    else
-        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        feeder.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec cat /dev/zero >\"$1\""), QStringLiteral("sh"), input});
 
     auto window = std::make_unique<tavik::ResultWindow>(input.toStdString());
     bool ended = false;
@@ -163,7 +165,8 @@ void TestResultWindow::amountReadWithoutAKnownSize()
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QVERIFY(ended);
         window.reset(); // cancels the work and waits for it
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QVERIFY(feeder.waitForFinished(30000));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("zero.txt")});
         return;
     }

@@ -221,7 +221,7 @@ void ResultWindow::poll()
         progressBar_->show();
         progressBar_->setValue(static_cast<int>(progress_.bytesRead * 1000 / total));
     } else if (total == 0) {
-        // A pipe or a device, which may never end: a busy bar and the amount
+        // A pipe, which may never end: a busy bar and the amount
         // read show that it runs, and that it may be closed.
         progressBar_->setRange(0, 0);
         progressBar_->show();
