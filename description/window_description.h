@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // A window described without any toolkit: each toolkit's form builds the
 // window and every control in it from this, so that the forms cannot drift
@@ -76,6 +78,20 @@ constexpr int toPixels(int twips, int dpi)
 constexpr bool takesFocus(Kind kind)
 {
     return kind == Kind::TextBox || kind == Kind::PushButton;
+}
+
+// The indices of the controls that take the focus, in tab order.
+inline std::vector<std::size_t> tabOrder(const Window &window)
+{
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < window.controls.size(); ++i) {
+        if (takesFocus(window.controls[i].kind))
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return window.controls[a].tabIndex < window.controls[b].tabIndex;
+    });
+    return order;
 }
 
 } // namespace zelvane::description

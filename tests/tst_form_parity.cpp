@@ -177,14 +177,7 @@ void TestFormParity::controls()
     }
 
     // The controls that take the focus, in tab order, the first of them with it.
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < described->controls.size(); ++i) {
-        if (takesFocus(described->controls[i].kind))
-            order.push_back(i);
-    }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return described->controls[a].tabIndex < described->controls[b].tabIndex;
-    });
+    const std::vector<std::size_t> order = tabOrder(*described);
     QStringList expectedChain;
     for (const std::size_t i : order)
         expectedChain << text(described->controls[i].name);

@@ -53,23 +53,27 @@ void TestWindowDescription::toPixels()
 void TestWindowDescription::description_data()
 {
     QTest::addColumn<const Window *>("window");
-    QTest::addColumn<QString>("firstInTabOrder");
+    QTest::addColumn<QStringList>("tabOrder");
     QTest::addColumn<QString>("defaultButton");
-    QTest::addRow("MAIN") << &main_window::window << QStringLiteral("FileName") << QStringLiteral("Command1");
-    QTest::addRow("FrmAbout") << &about_window::window() << QStringLiteral("CommandOk") << QStringLiteral("CommandOk");
+    QTest::addRow("MAIN") << &main_window::window
+                          << QStringList{QStringLiteral("FileName"), QStringLiteral("Command1"),
+                                         QStringLiteral("Command2"), QStringLiteral("Command3")}
+                          << QStringLiteral("Command1");
+    QTest::addRow("FrmAbout") << &about_window::window() << QStringList{QStringLiteral("CommandOk")}
+                              << QStringLiteral("CommandOk");
 }
 
 // Unique names and tab indices, one default push button, every control inside
-// its parent (a frame), and the focus starting where the window's text says.
+// its parent (a frame), and the controls that take the focus in the order the
+// window's text gives.
 void TestWindowDescription::description()
 {
     QFETCH(const Window *, window);
-    QFETCH(QString, firstInTabOrder);
+    QFETCH(QStringList, tabOrder);
     QFETCH(QString, defaultButton);
 
     std::set<std::string_view> names;
     std::set<int> tabIndices;
-    const Control *first = nullptr;
     int defaults = 0;
     for (const Control &c : window->controls) {
         const QString name = QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size()));
@@ -90,12 +94,13 @@ void TestWindowDescription::description()
             QCOMPARE(name, defaultButton);
             ++defaults;
         }
-        if (takesFocus(c.kind) && (!first || c.tabIndex < first->tabIndex))
-            first = &c;
     }
     QCOMPARE(defaults, 1);
-    QVERIFY(first);
-    QCOMPARE(QString::fromUtf8(first->name.data(), static_cast<qsizetype>(first->name.size())), firstInTabOrder);
+    QStringList order;
+    for (const std::size_t i : zelvane::description::tabOrder(*window))
+        order << QString::fromUtf8(window->controls[i].name.data(),
+                                   static_cast<qsizetype>(window->controls[i].name.size()));
+    QCOMPARE(order, tabOrder);
 }
 
 QTEST_GUILESS_MAIN(TestWindowDescription)

@@ -121,14 +121,7 @@ void place(QWidget *widget, const Control &control)
 // Chains the focusable widgets in tab order and returns the first of them.
 QWidget *chainTabOrder(const Window &described, const std::vector<QWidget *> &widgets)
 {
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < described.controls.size(); ++i) {
-        if (takesFocus(described.controls[i].kind))
-            order.push_back(i);
-    }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return described.controls[a].tabIndex < described.controls[b].tabIndex;
-    });
+    const std::vector<std::size_t> order = description::tabOrder(described);
     QWidget *previous = nullptr;
     for (const std::size_t i : order) {
         if (previous)

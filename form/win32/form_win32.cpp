@@ -177,12 +177,8 @@ bool FormWindow::create(HWND owner)
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     // The first control in tab order has the focus when the window is shown.
-    for (const std::size_t i : creationOrder(described_)) {
-        if (description::takesFocus(described_.controls[i].kind)) {
-            SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(controls_[i]), TRUE);
-            break;
-        }
-    }
+    if (const auto order = description::tabOrder(described_); !order.empty())
+        SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(controls_[order.front()]), TRUE);
     return true;
 }
 

@@ -106,14 +106,7 @@ void checkControls(HWND window, const Window &described, int dpi)
     }
     checkEqual(children(window).size(), described.controls.size(), windowName + "'s number of controls");
 
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < described.controls.size(); ++i) {
-        if (takesFocus(described.controls[i].kind))
-            order.push_back(i);
-    }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return described.controls[a].tabIndex < described.controls[b].tabIndex;
-    });
+    const std::vector<std::size_t> order = tabOrder(described);
     std::vector<HWND> expected, stops;
     for (const std::size_t i : order)
         expected.push_back(found[i]);
