@@ -154,7 +154,7 @@ FormWindow::FormWindow(const description::Window &described)
 
 bool FormWindow::create(HWND owner)
 {
-    const std::wstring className = wide(described_.className);
+    const std::wstring className = toWide(described_.className);
     if (!registerClass(className, &FormWindow::windowProc))
         return false;
     const Frame frame = frameOf(described_);
@@ -165,7 +165,7 @@ bool FormWindow::create(HWND owner)
     const RECT area = workArea(owner);
     const POINT position = centred ? POINT{area.left, area.top} : POINT{CW_USEDEFAULT, CW_USEDEFAULT};
     // The window's DPI is known once it exists: created at no size, then sized.
-    HWND window = CreateWindowExW(exStyle_, className.c_str(), wide(described_.title).c_str(), style_, position.x,
+    HWND window = CreateWindowExW(exStyle_, className.c_str(), toWide(described_.title).c_str(), style_, position.x,
                                   position.y, 0, 0, owner, nullptr, instance(), this);
     if (!window || !createControls())
         return false;
@@ -189,7 +189,7 @@ bool FormWindow::createControls()
         const description::Control &c = described_.controls[index];
         const ControlClass kind = controlClass(c);
         const auto id = static_cast<INT_PTR>(firstControlId + index);
-        HWND child = CreateWindowExW(kind.exStyle, kind.windowClass, wide(c.caption).c_str(), kind.style, 0, 0, 0, 0,
+        HWND child = CreateWindowExW(kind.exStyle, kind.windowClass, toWide(c.caption).c_str(), kind.style, 0, 0, 0, 0,
                                      hwnd(), reinterpret_cast<HMENU>(id), instance(), nullptr);
         if (!child)
             return false;

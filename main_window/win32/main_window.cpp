@@ -80,8 +80,8 @@ LRESULT MAIN::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 void MAIN::Command1_Click()
 {
     using namespace zelvane::win32;
-    if (const auto failure = zelvane::startEncoder(launcher_, utf8(windowText(FileName))))
-        showErrorReport(hwnd(), wide(zelvane::errorReportText(*failure)));
+    if (const auto failure = zelvane::startEncoder(launcher_, zelvane::toUtf8(windowText(FileName))))
+        showErrorReport(hwnd(), zelvane::toWide(zelvane::errorReportText(*failure)));
 }
 
 // The edit control does not keep to one line by itself: text set or put in

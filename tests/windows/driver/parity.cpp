@@ -19,18 +19,13 @@ namespace {
 
 using namespace zelvane::description;
 
-std::wstring wide(std::string_view utf8)
-{
-    return zelvane::toWide(utf8);
-}
-
 void checkWindow(HWND window, HWND owner, const Window &described, int dpi)
 {
     const std::string name(described.className);
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
-    checkEqual(className(window), wide(described.className), name + "'s window class");
-    checkEqual(text(window), wide(described.title), name + "'s title");
+    checkEqual(className(window), zelvane::toWide(described.className), name + "'s window class");
+    checkEqual(text(window), zelvane::toWide(described.title), name + "'s title");
     checkEqual((style & WS_MINIMIZEBOX) != 0, described.border == Border::FixedSingle, name + " has a minimise box");
     checkEqual((exStyle & WS_EX_DLGMODALFRAME) != 0, described.border == Border::FixedDialog,
                name + " has a dialog frame");
@@ -89,7 +84,7 @@ void checkControls(HWND window, const Window &described, int dpi)
         checkEqual(className(control), std::wstring(native.windowClass), name + "'s class");
         checkEqual(static_cast<LONG>(GetWindowLongPtrW(control, GWL_STYLE) & native.mask), native.type,
                    name + "'s style type");
-        checkEqual(text(control), wide(c.caption), name + "'s caption");
+        checkEqual(text(control), zelvane::toWide(c.caption), name + "'s caption");
         int left = c.left, top = c.top;
         if (c.parent != noParent) {
             left += described.controls[c.parent].left;
