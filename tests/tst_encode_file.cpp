@@ -57,6 +57,30 @@ std::string fixture()
     return text + "no final line break";
 }
 
+// More distinct characters without a code than a piece lists, and after
+// them the text's first ones again: a piece encoded before the text's list is
+// known then lacks counts of those, which the joiner makes up.
+std::string varied()
+{
+    std::string text;
+    const auto add = [&](char32_t c) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    };
+    for (char32_t c = 0x4E00; c < 0x4E00 + MorseEncoder::maxListed; ++c)
+        add(c);
+    text += " sos\n";
+    for (char32_t c = 0x5000; c < 0x5000 + 3 * MorseEncoder::maxListedInPiece; ++c)
+        add(c);
+    for (int round = 0; round < 3; ++round) {
+        for (char32_t c = 0x4E00; c < 0x4E00 + MorseEncoder::maxListed; ++c)
+            add(c);
+        text += " e\n";
+    }
+    return text;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
@@ -135,18 +159,23 @@ private Q_SLOTS:
 void TestEncodeFile::piecesMatchOneEncoder_data()
 {
     QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<bool>("isVaried");
     for (int size : {1, 2, 3, 4, 5, 6, 7, 11, 13, 64, 1000, 1 << 20})
-        QTest::addRow("pieces of %d", size) << size;
+        QTest::addRow("pieces of %d", size) << size << false;
+    for (int size : {30, 600, 1500})
+        QTest::addRow("varied, pieces of %d", size) << size << true;
 }
 
 void TestEncodeFile::piecesMatchOneEncoder()
 {
     QFETCH(int, pieceSize);
-    const std::string text = fixture();
+    QFETCH(bool, isVaried);
+    const std::string text = isVaried ? varied() : fixture();
     EncodingStats whole;
     const std::string expected = MorseEncoder::encodeAll(text, &whole);
     QVERIFY(whole.unknownCharacters.size() == MorseEncoder::maxListed);
     QVERIFY(whole.unknown > 100);
+    QVERIFY(whole.unknownCharacters.front().count > 1);
 
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("fixture.txt"));

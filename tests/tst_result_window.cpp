@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -162,6 +163,9 @@ void TestResultWindow::amountReadWithoutAKnownSize()
         const qulonglong first = amount();
         ZELVANE_TRY_VERIFY_WITH_TIMEOUT(amount() > first, 30000);
         QVERIFY(bar->isVisible());
+        // Busy: a bar of no known end, not an empty one that looks stalled.
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 0);
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QVERIFY(ended);
         window.reset(); // cancels the work and waits for it
@@ -177,6 +181,8 @@ void TestResultWindow::amountReadWithoutAKnownSize()
     QCOMPARE(::write(writer, text.constData(), std::size_t(text.size())), ssize_t(text.size()));
     ZELVANE_TRY_COMPARE_WITH_TIMEOUT(summary->toPlainText(), QStringLiteral("Read 5,000 bytes (5.0 kB) so far"), 30000);
     QVERIFY(bar->isVisible());
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 0);
     QCOMPARE(::write(writer, "sos\n", 4), ssize_t(4));
     ZELVANE_TRY_COMPARE_WITH_TIMEOUT(summary->toPlainText(), QStringLiteral("Read 5,004 bytes (5.0 kB) so far"), 30000);
     closeWriter.dismiss();
@@ -208,6 +214,11 @@ void TestResultWindow::showsBeforeASlowResult()
             writePipe();
     });
     window.start();
+    // Due within a fifth of a second of the start: a slow result is not
+    // waited for longer than a user notices.
+    auto *appear = window.findChild<QTimer *>(QStringLiteral("appear"));
+    QVERIFY(appear && appear->isActive());
+    QVERIFY2(appear->interval() <= 200, qPrintable(QString::number(appear->interval())));
     ZELVANE_TRY_VERIFY(window.isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoding notes.txt ..."));
