@@ -56,16 +56,17 @@ protected:
         return std::nullopt;
     }
 
-    // What the window does not handle itself goes to the dialog manager.
+    // What the window does not handle itself comes here: the icon is drawn
+    // and a change of DPI laid out; the rest goes to the dialog manager.
     virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     UINT dpi() const { return dpi_; }
-    SIZE outerSize() const;
 
 private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool createControls();
     std::optional<std::size_t> controlIndex(WPARAM command) const;
+    SIZE outerSize() const;
     void layOut(UINT dpi);
     bool drawIcon(const DRAWITEMSTRUCT &item) const;
 
