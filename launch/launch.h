@@ -68,7 +68,7 @@ std::vector<std::string> environmentWith(const char *const *base, std::span<cons
 // The platform's launcher.
 std::unique_ptr<Launcher> makeSystemLauncher();
 
-// A failure with the system's error number and its text.
-LaunchFailure systemFailure(int number);
+// A failure with the system's error number and its text, about `name`.
+LaunchFailure systemFailure(int number, std::string_view name = {});
 
 } // namespace zelvane

@@ -14,6 +14,17 @@ namespace zelvane {
 
 namespace {
 
+// The program's name in a command line: up to the closing quote if it is
+// quoted, else up to the first blank.
+std::string_view programOf(std::string_view commandLine)
+{
+    if (commandLine.starts_with('"')) {
+        const std::size_t close = commandLine.find('"', 1);
+        return commandLine.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+    }
+    return commandLine.substr(0, commandLine.find_first_of(" \t"));
+}
+
 class WindowsLauncher final : public Launcher
 {
 public:
@@ -43,7 +54,7 @@ public:
         if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE /* no handles inherited */,
                             CREATE_UNICODE_ENVIRONMENT | CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup,
                             &process)) {
-            return systemFailure(static_cast<int>(GetLastError()));
+            return systemFailure(static_cast<int>(GetLastError()), programOf(commandLine));
         }
         // Nothing is held: the encoder is not watched.
         CloseHandle(process.hThread);

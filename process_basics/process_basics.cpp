@@ -11,6 +11,8 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include <array>
 #else
 #include <fcntl.h>
 #include <locale.h>
@@ -22,13 +24,18 @@ namespace zelvane {
 namespace {
 
 #ifdef _WIN32
-// FormatMessage's text for a system error in one language, or nothing.
-std::wstring systemMessage(DWORD number, DWORD language)
+// FormatMessage's text for a system error in one language, or nothing. Its
+// places for inserts (%1 to %99) all hold `name`: the system's texts for a
+// program that cannot start name it there ("%1 is not a valid Win32
+// application"). Every place has an argument, so none is read past the array.
+std::wstring systemMessage(DWORD number, DWORD language, const std::wstring &name)
 {
+    std::array<DWORD_PTR, 100> inserts;
+    inserts.fill(reinterpret_cast<DWORD_PTR>(name.c_str()));
     wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS
-                                            | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                                        nullptr, number, language, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, number,
+        language, reinterpret_cast<wchar_t *>(&buffer), 0, reinterpret_cast<va_list *>(inserts.data()));
     std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
     if (buffer)
         LocalFree(buffer);
@@ -70,14 +77,15 @@ std::string errorTextInCLocale(int number)
 #endif
 }
 
-std::string systemErrorDescription(int number)
+std::string systemErrorDescription(int number, [[maybe_unused]] std::string_view name)
 {
 #ifdef _WIN32
     // English where the system has it, else the system's default language.
     const auto code = static_cast<DWORD>(number);
-    std::wstring text = systemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    const std::wstring wideName = toWide(name);
+    std::wstring text = systemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), wideName);
     if (text.empty())
-        text = systemMessage(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT));
+        text = systemMessage(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), wideName);
     if (text.empty())
         return "Unknown error " + std::to_string(number);
     // The system's texts end in a line break, which the one-line box drops;
