@@ -13,7 +13,7 @@ set(ZELVANE_APP_ID "org.zelvane.zelvane")
 set(ZELVANE_CONTACT "developers@zelvane.org")
 set(ZELVANE_RELEASE_DATE "2026-12-22")
 
-include(${CMAKE_CURRENT_LIST_DIR}/forms.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/version_texts.cmake)
 zelvane_windows_version_text(ZELVANE_VERSION_TEXT
     ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_TWEAK})
 zelvane_changelog_date(ZELVANE_CHANGELOG_DATE ${ZELVANE_RELEASE_DATE})
