@@ -21,7 +21,7 @@ if(WIN32)
     # The licence as plain text for the installer's page, from the Debian
     # copyright file: the text after its last "License:" line, unindented,
     # its " ." lines blank.
-    file(READ ${PROJECT_SOURCE_DIR}/resources/copyright copyright)
+    file(READ ${PROJECT_SOURCE_DIR}/debian/copyright copyright)
     string(FIND "${copyright}" "\nLicense: " at REVERSE)
     string(SUBSTRING "${copyright}" ${at} -1 licence)
     string(REGEX REPLACE "^\nLicense: [^\n]*\n" "" licence "${licence}")
