@@ -129,6 +129,17 @@ std::string shownName(std::string_view name)
     return shown;
 }
 
+std::string notATextFile(std::string_view name, NotText what)
+{
+    // Appended piece by piece: GCC 12 takes "\"" + a string for an overlapping copy.
+    std::string text(1, '"');
+    text += shownName(name);
+    text += "\" is a ";
+    text += what == NotText::Folder ? "folder" : "device";
+    text += ", not a text file";
+    return text;
+}
+
 std::string formatSummary(const FileResult &result)
 {
     const EncodingStats &s = result.stats;

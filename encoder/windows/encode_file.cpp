@@ -282,26 +282,24 @@ FileResult encodeFile(const std::wstring &inputPath, Progress *progress)
     };
     auto cannotRead = [&] { return fail("cannot read " + quoted(result.inputPath) + ": " + lastError()); };
     auto cannotWrite = [&] { return fail("cannot write " + quoted(result.outputPath) + ": " + lastError()); };
-    auto notText = [&](const char *what) {
-        return fail(quoted(result.inputPath) + " is a " + what + ", not a text file");
-    };
+    auto notText = [&](NotText what) { return fail(notATextFile(result.inputPath, what)); };
 
     if (inputPath.empty())
         return fail("no file name was given");
     // Opened, a device may wait for ever on a read; it is no text file.
     if (isDeviceName(inputPath))
-        return notText("device");
+        return notText(NotText::Device);
 
     const DWORD attributes = GetFileAttributesW(inputPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return notText("folder");
+        return notText(NotText::Folder);
     Handle input(CreateFileW(inputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!input.valid())
         return cannotRead();
     const DWORD type = GetFileType(input.get());
     if (type == FILE_TYPE_CHAR)
-        return notText("device");
+        return notText(NotText::Device);
     LARGE_INTEGER size = {};
     if (progress && type == FILE_TYPE_DISK && GetFileSizeEx(input.get(), &size))
         progress->bytesTotal = static_cast<std::uint64_t>(size.QuadPart);
