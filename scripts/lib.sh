@@ -25,8 +25,8 @@ TEST_PACKAGES=(
     weston mutter metacity libegl-mesa0 libgl1-mesa-dri
     shellcheck curl
 )
-# scripts/package: the Debian tools, and what the package build's tests need
-# beyond BUILD_PACKAGES (debian/control's Build-Depends are these two lists).
+# scripts/package: the Debian tools, and what the package build's tests need;
+# with BUILD_PACKAGES, everything debian/control's Build-Depends name.
 PACKAGE_PACKAGES=(dpkg-dev debhelper fonts-dejavu-core locales libc-l10n)
 
 # Installs the packages that are missing (as root), or names them and stops.
