@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -111,9 +110,7 @@ const std::array<ByteEntry, 256> &byteTable()
 
 std::string invalidByteText(unsigned char byte)
 {
-    char text[5];
-    std::snprintf(text, sizeof text, "\\x%02X", byte);
-    return text;
+    return "\\x" + hexadecimal(byte, 2);
 }
 
 std::string utf8(char32_t c)
@@ -613,6 +610,18 @@ std::string MorseEncoder::encodeAll(std::string_view input, EncodingStats *stats
     if (stats)
         *stats = encoder.stats();
     return out;
+}
+
+std::string hexadecimal(std::uint32_t value, std::size_t digits)
+{
+    std::string text;
+    do {
+        text.insert(text.begin(), "0123456789ABCDEF"[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    if (text.size() < digits)
+        text.insert(0, digits - text.size(), '0');
+    return text;
 }
 
 } // namespace tavik
