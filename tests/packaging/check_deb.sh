@@ -68,6 +68,7 @@ usr/share/icons/hicolor/scalable/apps/org.zelvane.zelvane.svg
 usr/share/man/man1/zelvane.1.gz
 usr/share/metainfo/org.zelvane.zelvane.metainfo.xml"
 expect_files "$encoder" "usr/bin/TAVIK.EXE
+usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/zelvane/tavik-window.so
 usr/share/applications/org.zelvane.tavik.desktop
 usr/share/doc/zelvane-tavik/changelog.gz
 usr/share/doc/zelvane-tavik/copyright
@@ -75,8 +76,9 @@ usr/share/man/man1/TAVIK.EXE.1.gz"
 # Stripped binaries, their debugging symbols in the -dbgsym packages.
 dpkg-deb -x "$main" "$out/x"
 dpkg-deb -x "$encoder" "$out/x"
-for program in zelvane TAVIK.EXE; do
-    file "$out/x/usr/bin/$program" | grep -q ', stripped' || { echo "$program is not stripped"; exit 1; }
+for program in usr/bin/zelvane usr/bin/TAVIK.EXE usr/lib/*/zelvane/tavik-window.so; do
+    # shellcheck disable=SC2086  # the pattern names one file
+    file $out/x/$program | grep -q ', stripped' || { echo "$program is not stripped"; exit 1; }
 done
 
 # Nothing at all, informational and pedantic tags included. Lintian keeps its
