@@ -121,8 +121,10 @@ class ManagerDisplay:
         test.addCleanup(shutil.rmtree, self.folder, True)
         display_file = os.path.join(self.folder, "display")
         with open(display_file, "w") as out:
+            # -noreset: a server that resets when its last client leaves
+            # refuses the next one meanwhile.
             self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0", "1280x1024x24",
-                                          "-nolisten", "tcp"], pass_fds=(out.fileno(),),
+                                          "-nolisten", "tcp", "-noreset"], pass_fds=(out.fileno(),),
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         test.addCleanup(stop, self.xvfb)
         if not wait_until(lambda: read(display_file).endswith("\n"), x.START_TIMEOUT):
