@@ -298,8 +298,8 @@ class WindowManagerTest(unittest.TestCase):
                             + f"; client size {now[0]}x{now[1]}" + (f", state {state}" if state else ""))
                 if not held:
                     # Back to normal for the next request.
-                    for state in (MAXIMISE, FULL_SCREEN):
-                        run("wmctrl", "-i", "-r", str(window), "-b", "remove," + state)
+                    for large in (MAXIMISE, FULL_SCREEN):
+                        run("wmctrl", "-i", "-r", str(window), "-b", "remove," + large)
                     wait_until(lambda: not atoms(window, "_NET_WM_STATE") & LARGE)
                 self.assertTrue(held, f"{name} is at {now}, state {state}, not at {size} in the normal state")
 
