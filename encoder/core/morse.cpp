@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "morse.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -9,6 +11,11 @@
 #include <cstring>
 
 namespace tavik {
+
+using utf8::decode;
+using utf8::fits;
+using utf8::Lead;
+using utf8::leadOf;
 
 namespace {
 
@@ -116,88 +123,6 @@ std::string invalidByteText(unsigned char byte)
     return text;
 }
 
-std::string utf8(char32_t c)
-{
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
-// How many bytes a sequence starting with `lead` has, and the range its
-// second byte must lie in (which rules out overlong forms and surrogates);
-// 0 for a byte that cannot start one.
-struct Lead
-{
-    int length;
-    unsigned char low, high;
-};
-
-constexpr Lead leadOfByte(unsigned char b)
-{
-    if (b >= 0xC2 && b <= 0xDF)
-        return {2, 0x80, 0xBF};
-    if (b == 0xE0)
-        return {3, 0xA0, 0xBF};
-    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
-        return {3, 0x80, 0xBF};
-    if (b == 0xED)
-        return {3, 0x80, 0x9F};
-    if (b == 0xF0)
-        return {4, 0x90, 0xBF};
-    if (b >= 0xF1 && b <= 0xF3)
-        return {4, 0x80, 0xBF};
-    if (b == 0xF4)
-        return {4, 0x80, 0x8F};
-    return {0, 0, 0};
-}
-
-// Looked up, not branched on: text in other scripts has a lead byte for
-// every character.
-constexpr std::array<Lead, 256> leads = [] {
-    std::array<Lead, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        t[static_cast<std::size_t>(b)] = leadOfByte(static_cast<unsigned char>(b));
-    return t;
-}();
-
-inline Lead leadOf(unsigned char b)
-{
-    return leads[b];
-}
-
-// Whether `b` may stand at `index` (1..3) of a sequence with this lead.
-inline bool fits(const Lead &lead, int index, unsigned char b)
-{
-    return index == 1 ? (b >= lead.low && b <= lead.high) : (b >= 0x80 && b <= 0xBF);
-}
-
-inline char32_t decode(const unsigned char *s, int length)
-{
-    switch (length) {
-    case 2:
-        return (char32_t(s[0] & 0x1F) << 6) | (s[1] & 0x3F);
-    case 3:
-        return (char32_t(s[0] & 0x0F) << 12) | (char32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
-    default:
-        return (char32_t(s[0] & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) | (char32_t(s[2] & 0x3F) << 6)
-            | (s[3] & 0x3F);
-    }
-}
-
 // The codes of characters beyond ASCII, by code point: all of them lie
 // below U+0100.
 const std::array<const char *, 256> &latin1Codes()
@@ -221,7 +146,7 @@ std::string textOf(std::uint32_t key)
 {
     if (key & invalidKey)
         return invalidByteText(static_cast<unsigned char>(key));
-    return utf8(key);
+    return utf8::encode(key);
 }
 
 // The key of a listed text: one character as UTF-8, or "\xNN".
