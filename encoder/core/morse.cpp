@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -118,9 +117,7 @@ const std::array<ByteEntry, 256> &byteTable()
 
 std::string invalidByteText(unsigned char byte)
 {
-    char text[5];
-    std::snprintf(text, sizeof text, "\\x%02X", byte);
-    return text;
+    return "\\x" + hexadecimal(byte, 2);
 }
 
 // The codes of characters beyond ASCII, by code point: all of them lie
@@ -538,6 +535,18 @@ std::string MorseEncoder::encodeAll(std::string_view input, EncodingStats *stats
     if (stats)
         *stats = encoder.stats();
     return out;
+}
+
+std::string hexadecimal(std::uint32_t value, std::size_t digits)
+{
+    std::string text;
+    do {
+        text.insert(text.begin(), "0123456789ABCDEF"[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    if (text.size() < digits)
+        text.insert(0, digits - text.size(), '0');
+    return text;
 }
 
 } // namespace tavik

@@ -210,4 +210,9 @@ struct MorseEntry
 };
 const std::vector<MorseEntry> &morseTable();
 
+// `value` in upper-case hexadecimal, with leading zeros to `digits` digits at
+// least: hexadecimal(0x41, 4) is "0041". For the encoder's texts, without the
+// C library's formatted output, which is a tenth of the Windows program.
+std::string hexadecimal(std::uint32_t value, std::size_t digits);
+
 } // namespace tavik

@@ -4,7 +4,6 @@
 
 #include "utf8.h"
 
-#include <cstdio>
 #include <iterator>
 
 namespace tavik {
@@ -43,9 +42,7 @@ std::string describeCharacter(const std::string &text)
         return "byte 0x" + text.substr(2);
     const char32_t c = utf8::decode(text);
     if (isInvisible(c)) {
-        char code[12];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-        return code;
+        return "U+" + hexadecimal(c, 4);
     }
     return "'" + text + "'";
 }
@@ -56,10 +53,8 @@ std::string shownName(std::string_view name)
     shown.reserve(name.size());
     while (!name.empty()) {
         const std::size_t length = utf8::sequenceLength(name);
-        char code[16];
         if (length == 0) {
-            std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(name[0])));
-            shown += code;
+            shown += "\\x" + hexadecimal(static_cast<unsigned char>(name[0]), 2);
             name.remove_prefix(1);
             continue;
         }
@@ -76,8 +71,7 @@ std::string shownName(std::string_view name)
         } else if (c == 0x1B) {
             shown += "\\e";
         } else {
-            std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
-            shown += code;
+            shown += "<U+" + hexadecimal(c, 4) + ">";
         }
     }
     return shown;
