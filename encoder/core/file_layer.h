@@ -52,8 +52,8 @@ public:
     // as the system names it. Empty where the system cannot say.
     virtual std::string finalOutputPath() = 0;
 
-    // The platform's text for its error number.
-    virtual std::string errorText(int error) const = 0;
+    // The platform's text for its error number, about the file at `path`.
+    virtual std::string errorText(int error, const std::string &path) const = 0;
 
     // The platform's error number for memory that cannot be had.
     virtual int outOfMemory() const = 0;

@@ -37,9 +37,9 @@ std::string describe(const Step &step, const FileResult &result, const FileLayer
     case Step::NoName:
         return "no file name was given";
     case Step::CannotRead:
-        return "cannot read " + quoted(result.inputPath) + ": " + files.errorText(step.error);
+        return "cannot read " + quoted(result.inputPath) + ": " + files.errorText(step.error, result.inputPath);
     case Step::CannotWrite:
-        return "cannot write " + quoted(result.outputPath) + ": " + files.errorText(step.error);
+        return "cannot write " + quoted(result.outputPath) + ": " + files.errorText(step.error, result.outputPath);
     case Step::Folder:
         return notATextFile(result.inputPath, NotText::Folder);
     case Step::Device:
@@ -47,7 +47,7 @@ std::string describe(const Step &step, const FileResult &result, const FileLayer
     case Step::Cancelled:
         return "cancelled";
     case Step::CannotEncode:
-        return "cannot encode " + quoted(result.inputPath) + ": " + files.errorText(step.error);
+        return "cannot encode " + quoted(result.inputPath) + ": " + files.errorText(step.error, result.inputPath);
     }
     return {};
 }
