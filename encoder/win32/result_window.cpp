@@ -24,12 +24,6 @@ constexpr DWORD closeWaitMs = 500;
 // Below this size the work is done before a progress bar could be read.
 constexpr std::uint64_t progressThreshold = 8u << 20;
 
-constexpr wchar_t usage[]
-    = L"usage: TAVIK.EXE FILE\r\n"
-      L"Encodes the text file FILE into International Morse code and writes it to FILE.morse beside it. "
-      L"Everything after the program's name and one blank is the file's name, blanks included; quotes around "
-      L"it are optional.";
-
 // Edit controls break lines at "\r\n" only.
 std::wstring forEdit(const std::string &utf8)
 {
@@ -147,7 +141,7 @@ void ResultWindow::onInit()
         done_ = true;
         result_.error = "no file name was given";
         SetDlgItemTextW(window_, IDC_HEADING, L"No file name was given");
-        SetDlgItemTextW(window_, IDC_SUMMARY, usage);
+        SetDlgItemTextW(window_, IDC_SUMMARY, forEdit(usageText).c_str());
         layout(4, false);
         return;
     }
