@@ -283,13 +283,9 @@ std::size_t MorseEncoder::decodeMultibyte(const unsigned char *&p, const unsigne
     return 0;
 }
 
-std::size_t MorseEncoder::encode(std::string_view input, char *out)
+std::size_t MorseEncoder::completePartial(const unsigned char *&p, const unsigned char *end, char *out)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(input.data());
-    const auto *end = p + input.size();
     char *const start = out;
-
-    // Finish a sequence that the previous piece cut short.
     while (partialLength_ > 0 && p < end) {
         const Lead lead = leadOf(partial_[0]);
         if (fits(lead, partialLength_, *p)) {
@@ -302,34 +298,42 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
             out += rejectPartial(out);
         }
     }
+    return static_cast<std::size_t>(out - start);
+}
 
-    // The character count is kept as offset + (p - begin), in unsigned
-    // arithmetic: one byte is one character here, and the slow path resets
-    // the offset after the bytes it reads.
-    // Lines and line starts are not tracked byte by byte: they are counted
-    // over each stretch of plain bytes when it ends (at a slow byte, or at the
-    // end of the piece), where one byte is one character.
+// Lines and line starts are not tracked byte by byte: they are counted over
+// each stretch of plain bytes when it ends (at a slow byte, or at the end of
+// the piece), where one byte is one character.
+inline void MorseEncoder::countStretch(const unsigned char *from, const unsigned char *to)
+{
+    const std::uint64_t first = stats_.characters;
+    const unsigned char *lastNewline = nullptr;
+    for (const unsigned char *q = from; q < to; ++q) {
+        if (*q == '\n') {
+            ++stats_.lines;
+            lastNewline = q;
+        }
+    }
+    stats_.characters = first + static_cast<std::uint64_t>(to - from);
+    if (lastNewline)
+        lineStart_ = first + static_cast<std::uint64_t>(lastNewline + 1 - from);
+}
+
+std::size_t MorseEncoder::encode(std::string_view input, char *out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(input.data());
+    const auto *end = p + input.size();
+    char *const start = out;
+    out += completePartial(p, end, out); // a sequence the previous piece cut short
+
     const ByteEntry *const bytes = byteTable().data();
     const unsigned char *stretch = p;
-    auto closeStretch = [this](const unsigned char *from, const unsigned char *to) {
-        const std::uint64_t first = stats_.characters;
-        const unsigned char *lastNewline = nullptr;
-        for (const unsigned char *q = from; q < to; ++q) {
-            if (*q == '\n') {
-                ++stats_.lines;
-                lastNewline = q;
-            }
-        }
-        stats_.characters = first + static_cast<std::uint64_t>(to - from);
-        if (lastNewline)
-            lineStart_ = first + static_cast<std::uint64_t>(lastNewline + 1 - from);
-    };
     std::uint64_t encoded = stats_.encoded;
     std::uint32_t state = static_cast<std::uint32_t>(gap_);
     for (const unsigned char *q = p; q < end;) {
         const ByteEntry &entry = bytes[*q];
         if (entry.slow) [[unlikely]] {
-            closeStretch(stretch, q);
+            countStretch(stretch, q);
             stats_.encoded = encoded;
             gap_ = static_cast<Gap>(state);
             if (*q < 0x80) {
@@ -354,7 +358,7 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
         state = (nextState >> (entry.shift + state * 2u)) & 3u;
         ++q;
     }
-    closeStretch(stretch, end);
+    countStretch(stretch, end);
     stats_.encoded = encoded;
     gap_ = static_cast<Gap>(state);
     return static_cast<std::size_t>(out - start);
