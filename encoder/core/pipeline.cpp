@@ -79,8 +79,8 @@ Step encodeAll(FileLayer &files, FileResult &result, Progress *progress, const P
         return created;
     PieceReader reader(files, result, progress, std::max<std::size_t>(plan.pieceSize, 1));
 #if TAVIK_PARALLEL
-    const Step encoded
-        = plan.threads > 1 ? encodeInParallel(reader, files, result, plan.threads) : encodeInTurn(reader, files, result);
+    const Step encoded = plan.threads > 1 ? encodeInParallel(reader, files, result, plan.threads)
+                                          : encodeInTurn(reader, files, result);
 #else
     const Step encoded = encodeInTurn(reader, files, result);
 #endif

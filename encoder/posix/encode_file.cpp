@@ -426,10 +426,7 @@ public:
         return path;
     }
 
-    std::string errorText(int error, const std::string &) const override
-    {
-        return zelvane::errorTextInCLocale(error);
-    }
+    std::string errorText(int error, const std::string &) const override { return zelvane::errorTextInCLocale(error); }
     int outOfMemory() const override { return ENOMEM; }
 
 private:

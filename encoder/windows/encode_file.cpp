@@ -62,8 +62,8 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::wstring unique = L"." + hex(GetCurrentProcessId()) + hex(++counter) + L".tmp";
             std::wstring path = folder + L"~" + cutTo(base, maxNameLength - 1 - unique.size()) + unique;
-            file_ = zelvane::win32::ownedFile(
-                CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            file_ = zelvane::win32::ownedFile(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                                          FILE_ATTRIBUTE_NORMAL, nullptr));
             if (file_) {
                 path_ = std::move(path);
                 markForDeletion(true);
@@ -243,10 +243,7 @@ public:
         return {};
     }
 
-    Step createTemporary() override
-    {
-        return output_.create(outputPath_) ? Step{} : lastError(Step::CannotWrite);
-    }
+    Step createTemporary() override { return output_.create(outputPath_) ? Step{} : lastError(Step::CannotWrite); }
 
     Step read(char *data, std::size_t size, std::size_t &got) override
     {
