@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #if TAVIK_PARALLEL
 #include <thread>
@@ -52,21 +53,32 @@ std::string describe(const Step &step, const FileResult &result, const FileLayer
     return {};
 }
 
-// One piece after another, on this thread alone.
+Step writeMorse(FileLayer &files, FileResult &result, std::string_view morse)
+{
+    recordMorse(result, {}, morse);
+    return files.write(morse.data(), morse.size());
+}
+
+// One piece after another, on this thread alone: one encoder reads them in
+// turn, as it would the whole text, and no joining is needed.
 Step encodeInTurn(PieceReader &reader, FileLayer &files, FileResult &result)
 {
-    Slot slot;
-    PieceJoiner joiner;
-    bool first = true;
-    while (reader.next(slot.input)) {
-        encodePiece(slot.input, slot.piece, first, joiner.fullList().get());
-        first = false;
-        joinPiece(joiner, slot, result);
-        if (const Step written = writePiece(files, slot); !written)
+    MorseEncoder encoder;
+    std::string input;
+    std::vector<char> morse(64);
+    while (reader.next(input)) {
+        morse.resize(std::max(morse.size(), input.size() * MorseEncoder::maxOutputPerByte + 64));
+        const std::size_t size = encoder.encode(input, morse.data());
+        if (const Step written = writeMorse(files, result, {morse.data(), size}); !written)
             return written;
     }
-    result.stats = joiner.finish();
-    return reader.outcome();
+    if (reader.stopped())
+        return reader.outcome();
+    const std::size_t size = encoder.finish(morse.data());
+    if (const Step written = writeMorse(files, result, {morse.data(), size}); !written)
+        return written;
+    result.stats = encoder.stats();
+    return {};
 }
 
 Step encodeAll(FileLayer &files, FileResult &result, Progress *progress, const Plan &plan)
@@ -126,16 +138,20 @@ bool PieceReader::next(std::string &input)
     return false;
 }
 
-void joinPiece(PieceJoiner &joiner, Slot &slot, FileResult &result)
+void recordMorse(FileResult &result, std::string_view separator, std::string_view morse)
 {
-    slot.separator = joiner.join(slot.piece, slot.input, slot.skip);
-    const std::string_view morse = slot.morse();
     if (result.preview.size() < previewSize) {
-        result.preview.append(slot.separator);
+        result.preview.append(separator);
         result.preview.append(morse.substr(0, previewSize));
         result.preview.resize(std::min(result.preview.size(), previewSize));
     }
-    result.bytesWritten += slot.separator.size() + morse.size();
+    result.bytesWritten += separator.size() + morse.size();
+}
+
+void joinPiece(PieceJoiner &joiner, Slot &slot, FileResult &result)
+{
+    slot.separator = joiner.join(slot.piece, slot.input, slot.skip);
+    recordMorse(result, slot.separator, slot.morse());
 }
 
 Step writePiece(FileLayer &files, const Slot &slot)

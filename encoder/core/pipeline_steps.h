@@ -57,8 +57,11 @@ private:
     Step outcome_;
 };
 
-// Says what goes before the piece's Morse (the joiner's separator), and adds
-// what is to be written to the preview and the count.
+// Adds Morse that is to be written to the preview and the count.
+void recordMorse(FileResult &result, std::string_view separator, std::string_view morse);
+
+// Says what goes before the piece's Morse (the joiner's separator), and
+// records what is to be written.
 void joinPiece(PieceJoiner &joiner, Slot &slot, FileResult &result);
 
 // Writes the piece's separator and Morse.
