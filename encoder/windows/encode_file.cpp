@@ -3,8 +3,8 @@
 #include "encode_file.h"
 
 #include "handles.h"
-#include "launch.h"
 #include "pipeline.h"
+#include "process_basics.h"
 #include "report.h"
 #include "utf16.h"
 
