@@ -92,7 +92,7 @@ class Compositor:
         if kind == "weston":
             command = ["weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + self.socket, "--idle-time=0",
                        "--width=800", "--height=600"]
-            title = "Weston Compositor - screen0"
+            title = re.escape("Weston Compositor - screen0")
         elif kind == "mutter":
             command = ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=" + self.socket]
             title = "mutter"
@@ -111,7 +111,7 @@ class Compositor:
                 command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
             env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman")
             self.socket = os.path.join(runtime, "wayland-1")
-            title = "wlroots - X11-1"
+            title = re.escape("wlroots - X11-1")
         else:
             # A copy without the file capability the installed program has,
             # which a container may not grant (exec then fails).
@@ -124,7 +124,9 @@ class Compositor:
             env.update(XDG_CONFIG_HOME=config, QT_LOGGING_RULES="kwin_scripting=true")
             command = [program, "--x11-display", os.environ["DISPLAY"], "--socket", self.socket, "--width", "800",
                        "--height", "600", "--no-lockscreen", "--no-global-shortcuts"]
-            title = f"KDE Wayland Compositor ({self.socket}) - Press right control key to grab input"
+            # KWin 5 names its socket in the title, KWin 6 not.
+            title = (r"KDE Wayland Compositor(?: \(" + re.escape(self.socket)
+                     + r"\))? - Press right control key to grab input")
         with open(self.log, "w") as log:
             self.proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, env=env)
         path = os.path.join(runtime, self.socket)
@@ -173,7 +175,8 @@ class Compositor:
 
     @staticmethod
     def find_window(title):
-        found = re.search(r"^\s*(0x[0-9a-f]+) \"" + re.escape(title) + r"\": .*\d+x\d+",
+        """The X window whose name matches the pattern `title`."""
+        found = re.search(r"^\s*(0x[0-9a-f]+) \"" + title + r"\": .*\d+x\d+",
                           run("xwininfo", "-root", "-tree", check=False), re.M)
         return int(found.group(1), 16) if found else None
 
@@ -880,12 +883,18 @@ class CompositorTitleBarTest(unittest.TestCase):
         and ends at its own size, and keeps running."""
         mark = len(read(self.z.log))
         leave = r"-> xdg_toplevel[@#]" + window["toplevel"] + r"\.unset_(fullscreen|maximized)\("
-        self.compositor.impose(state, window["title"])
+        # Imposed again every two seconds until Zelvane answers: a compositor
+        # still setting up a new window may not have it in its list yet.
+        imposed = [0.0]
 
         def back():
             log = read(self.z.log)
-            latest = Toplevels(log).last(window["title"])
-            return re.search(leave, log[mark:]) and latest["geometry"][-1] == size
+            if not re.search(leave, log[mark:]):
+                if time.monotonic() - imposed[0] > 2:
+                    self.compositor.impose(state, window["title"])
+                    imposed[0] = time.monotonic()
+                return False
+            return Toplevels(log).last(window["title"])["geometry"][-1] == size
         self.assertTrue(wait_until(back, TIMEOUT),
                         f"{window['title']} in {state}: sizes {Toplevels(read(self.z.log)).last(window['title'])}")
         self.alive()
