@@ -842,8 +842,7 @@ class CompositorTitleBarTest(unittest.TestCase):
 
     def keyboard_on(self, window):
         self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).keyboard_on(window), TIMEOUT),
-                        f"{window['title']} did not get the keyboard: " + "\n".join(
-                            re.findall(r".*(?:wl_keyboard" + ID + r"\.(?:enter|leave)|get_toplevel).*", read(self.z.log))))
+                        f"{window['title']} did not get the keyboard")
         self.compositor.focus()
 
     def test_title_bars_and_sizes(self):
