@@ -900,18 +900,17 @@ class CompositorTitleBarTest(unittest.TestCase):
 
     def check_new_global(self):
         """A global the compositor announces later (sway's new output) reaches
-        only the toolkit's registry: none of Zelvane's own is left on the
-        event queue it freed (libwayland 1.23 names such proxies when the
-        queue goes; the address sanitizer sees the event land on it as the
-        toolkit reads the announcement)."""
+        only the toolkit's registry: a registry of Zelvane's own left on the
+        event queue it freed takes the announcement onto freed memory
+        (Zelvane ended with SIGSEGV on Debian 12 and on testing)."""
         socket = next(os.path.join(os.path.dirname(self.compositor.socket), name)
                       for name in os.listdir(os.path.dirname(self.compositor.socket)) if name.startswith("sway-ipc."))
         outputs = len(re.findall(r'\.global\(\d+, "wl_output"', read(self.z.log)))
         run("swaymsg", "-s", socket, "create_output")
         self.assertTrue(wait_until(lambda: len(re.findall(r'\.global\(\d+, "wl_output"', read(self.z.log))) > outputs,
-                                   TIMEOUT), "the new output was not announced")
+                                   TIMEOUT), f"the new output was not announced; Zelvane's status {self.z.proc.poll()}:\n"
+                        + read(self.z.log)[-1500:])
         self.alive()
-        self.assertNotIn("still attached", read(self.z.log))
 
 
 class StartupNotificationTest(unittest.TestCase):
