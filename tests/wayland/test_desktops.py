@@ -907,8 +907,9 @@ class CompositorTitleBarTest(unittest.TestCase):
                       for name in os.listdir(os.path.dirname(self.compositor.socket)) if name.startswith("sway-ipc."))
         outputs = len(re.findall(r'\.global\(\d+, "wl_output"', read(self.z.log)))
         run("swaymsg", "-s", socket, "create_output")
-        self.assertTrue(wait_until(lambda: len(re.findall(r'\.global\(\d+, "wl_output"', read(self.z.log))) > outputs,
-                                   TIMEOUT), f"the new output was not announced; Zelvane's status {self.z.proc.poll()}:\n"
+        announced = wait_until(lambda: len(re.findall(r'\.global\(\d+, "wl_output"', read(self.z.log))) > outputs,
+                               TIMEOUT)
+        self.assertTrue(announced, f"the new output was not announced; Zelvane's status {self.z.proc.poll()}:\n"
                         + read(self.z.log)[-1500:])
         self.alive()
 
