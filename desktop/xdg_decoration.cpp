@@ -49,7 +49,7 @@ const xdg_surface_listener surfaceListener = {surfaceConfigure};
 const xdg_toplevel_listener toplevelListener = {toplevelConfigure, toplevelClose, nullptr, nullptr};
 const zxdg_toplevel_decoration_v1_listener decorationListener = {decorationConfigure};
 
-template <typename Proxy>
+template<typename Proxy>
 Proxy *bind(WaylandQueue &queue, const wl_interface &interface)
 {
     return static_cast<Proxy *>(wl_registry_bind(queue.registry(), queue.global(interface.name), &interface, 1));
