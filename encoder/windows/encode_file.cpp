@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "encode_file.h"
 
-#include "launch.h"
+#include "process_basics.h"
 #include "report.h"
 
 #ifndef WIN32_LEAN_AND_MEAN

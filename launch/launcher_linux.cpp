@@ -1,7 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
 #include "launch.h"
-#include "process_basics.h"
 
 #include <cerrno>
 #include <csignal>
@@ -144,11 +143,6 @@ private:
 std::unique_ptr<Launcher> makeSystemLauncher()
 {
     return std::make_unique<PosixLauncher>();
-}
-
-std::string systemErrorDescription(int number, std::string_view)
-{
-    return errorTextInCLocale(number);
 }
 
 } // namespace zelvane

@@ -6,8 +6,9 @@
 
 namespace zelvane {
 
-// The frame of the program's dialogs, the About window and the ERROR box: a
-// title and a close box, no minimise or maximise button.
+// The frame of a dialog that no description holds, the ERROR box: a title
+// and a close box, no minimise or maximise button, as windowFlags() gives a
+// described dialog with a fixed dialog border.
 inline constexpr Qt::WindowFlags dialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
     | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
 

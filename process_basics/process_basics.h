@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zelvane {
 
@@ -14,5 +15,11 @@ void openClosedStandardDescriptors();
 // The C library's English text for an error number, whatever the user's locale
 // (Qt sets the locale at start, which would translate strerror's text).
 std::string errorTextInCLocale(int number);
+
+// The platform's standard English text for a system error number (errno on
+// Linux, a system error code on Windows), whatever the user's locale. Where
+// the text has places for a name (Windows' "%1"), they hold `name`, the
+// program or file the error is about.
+std::string systemErrorDescription(int number, std::string_view name = {});
 
 } // namespace zelvane

@@ -1,10 +1,10 @@
 # SPDX-FileCopyrightText: 2026 The Zelvane developers
 # SPDX-License-Identifier: MIT
 #
-# cmake -P tests/check_product_forms.cmake: the Windows version text and the
+# cmake -P tests/check_version_texts.cmake: the Windows version text and the
 # changelog date made from the product's data, against known answers.
 
-include(${CMAKE_CURRENT_LIST_DIR}/../product/forms.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../product/version_texts.cmake)
 
 set(failures 0)
 macro(expect what got expected)
@@ -41,5 +41,5 @@ foreach(case IN ITEMS "2026-12-22;Tue, 22 Dec 2026 12:00:00 +0000"
 endforeach()
 
 if(failures GREATER 0)
-    message(FATAL_ERROR "${failures} of the product's forms are wrong")
+    message(FATAL_ERROR "${failures} of the product's version texts are wrong")
 endif()

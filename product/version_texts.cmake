@@ -1,8 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The Zelvane developers
 # SPDX-License-Identifier: MIT
 #
-# The forms other formats want of the product's version and date. No project
-# state is read, so tests/check_product_forms.cmake runs these with cmake -P.
+# The texts other formats want of the product's version and date. No project
+# state is read, so tests/check_version_texts.cmake runs these with cmake -P.
 
 # "1.02.0005" for 1.2.0.5: the Windows version record's text, minor part in two
 # digits and tweak in four. A part already that wide or wider is kept whole.

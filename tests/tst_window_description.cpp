@@ -4,18 +4,18 @@
 // The toolkit-free window descriptions that both forms are built from: twips
 // to pixels, and each description holding together.
 
-#include "about_window_form.h"
-#include "main_window_form.h"
+#include "about_window_description.h"
+#include "main_window_description.h"
 
 #include <QtTest>
 
 #include <set>
 
-using namespace zelvane::form;
+using namespace zelvane::description;
 
 Q_DECLARE_METATYPE(const Window *)
 
-class TestWindowForm final : public QObject
+class TestWindowDescription final : public QObject
 {
     Q_OBJECT
 
@@ -26,7 +26,7 @@ private Q_SLOTS:
     void description();
 };
 
-void TestWindowForm::toPixels_data()
+void TestWindowDescription::toPixels_data()
 {
     QTest::addColumn<int>("twips");
     QTest::addColumn<int>("dpi");
@@ -42,46 +42,50 @@ void TestWindowForm::toPixels_data()
     QTest::addRow("zero") << 0 << 144 << 0;
 }
 
-void TestWindowForm::toPixels()
+void TestWindowDescription::toPixels()
 {
     QFETCH(int, twips);
     QFETCH(int, dpi);
     QFETCH(int, pixels);
-    QCOMPARE(zelvane::form::toPixels(twips, dpi), pixels);
+    QCOMPARE(zelvane::description::toPixels(twips, dpi), pixels);
 }
 
-void TestWindowForm::description_data()
+void TestWindowDescription::description_data()
 {
     QTest::addColumn<const Window *>("window");
-    QTest::addColumn<QString>("firstInTabOrder");
+    QTest::addColumn<QStringList>("tabOrder");
     QTest::addColumn<QString>("defaultButton");
-    QTest::addRow("MAIN") << &main_window::window << QStringLiteral("FileName") << QStringLiteral("Command1");
-    QTest::addRow("FrmAbout") << &about_window::window() << QStringLiteral("CommandOk") << QStringLiteral("CommandOk");
+    QTest::addRow("MAIN") << &main_window::window
+                          << QStringList{QStringLiteral("FileName"), QStringLiteral("Command1"),
+                                         QStringLiteral("Command2"), QStringLiteral("Command3")}
+                          << QStringLiteral("Command1");
+    QTest::addRow("FrmAbout") << &about_window::window() << QStringList{QStringLiteral("CommandOk")}
+                              << QStringLiteral("CommandOk");
 }
 
 // Unique names and tab indices, one default push button, every control inside
-// its parent, and the focus starting where the window's text says.
-void TestWindowForm::description()
+// its parent (a frame), and the controls that take the focus in the order the
+// window's text gives.
+void TestWindowDescription::description()
 {
     QFETCH(const Window *, window);
-    QFETCH(QString, firstInTabOrder);
+    QFETCH(QStringList, tabOrder);
     QFETCH(QString, defaultButton);
 
     std::set<std::string_view> names;
     std::set<int> tabIndices;
-    const Control *first = nullptr;
     int defaults = 0;
     for (const Control &c : window->controls) {
         const QString name = QString::fromUtf8(c.name.data(), static_cast<qsizetype>(c.name.size()));
         QVERIFY2(names.insert(c.name).second, qPrintable(name));
         QVERIFY2(tabIndices.insert(c.tabIndex).second, qPrintable(name));
         int width = window->clientWidth, height = window->clientHeight;
-        if (!c.parent.empty()) {
-            const auto parent = std::find_if(window->controls.begin(), window->controls.end(),
-                                             [&](const Control &p) { return p.name == c.parent; });
-            QVERIFY2(parent != window->controls.end() && parent->kind == Kind::GroupBox, qPrintable(name));
-            width = parent->width;
-            height = parent->height;
+        if (c.parent != noParent) {
+            QVERIFY2(c.parent < window->controls.size(), qPrintable(name));
+            const Control &parent = window->controls[c.parent];
+            QVERIFY2(parent.kind == Kind::GroupBox, qPrintable(name));
+            width = parent.width;
+            height = parent.height;
         }
         QVERIFY2(c.left >= 0 && c.top >= 0 && c.width > 0 && c.height > 0, qPrintable(name));
         QVERIFY2(c.left + c.width <= width && c.top + c.height <= height, qPrintable(name));
@@ -90,13 +94,14 @@ void TestWindowForm::description()
             QCOMPARE(name, defaultButton);
             ++defaults;
         }
-        if (takesFocus(c.kind) && (!first || c.tabIndex < first->tabIndex))
-            first = &c;
     }
     QCOMPARE(defaults, 1);
-    QVERIFY(first);
-    QCOMPARE(QString::fromUtf8(first->name.data(), static_cast<qsizetype>(first->name.size())), firstInTabOrder);
+    QStringList order;
+    for (const std::size_t i : zelvane::description::tabOrder(*window))
+        order << QString::fromUtf8(window->controls[i].name.data(),
+                                   static_cast<qsizetype>(window->controls[i].name.size()));
+    QCOMPARE(order, tabOrder);
 }
 
-QTEST_GUILESS_MAIN(TestWindowForm)
-#include "tst_window_form.moc"
+QTEST_GUILESS_MAIN(TestWindowDescription)
+#include "tst_window_description.moc"
