@@ -96,6 +96,12 @@ class Compositor:
         elif kind == "mutter":
             command = ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=" + self.socket]
             title = "mutter"
+        elif kind == "mutter-headless":
+            # mutter 50 has no nested mode; headless, it has no window on the
+            # X server, and takes keys through its remote-desktop interface.
+            command = ["mutter", "--headless", "--virtual-monitor", "800x600", "--wayland", "--no-x11",
+                       "--wayland-display=" + self.socket]
+            title = None
         elif kind == "sway":
             # sway refuses to run as root: as root it runs as nobody, in a
             # runtime folder of that user's.
@@ -133,12 +139,67 @@ class Compositor:
         if not wait_until(lambda: os.path.exists(path), START_TIMEOUT):
             self.stop()
             raise AssertionError(f"{kind} did not start:\n" + read(self.log))
+        self.window = None
+        self.remote = None
+        self.client_log = None
+        if title is None:
+            return
         # xdotool's search does not find the nested window by its name;
         # xwininfo's listing does.
         self.window = wait_until(lambda: self.find_window(title), START_TIMEOUT)
         if not self.window:
             self.stop()
             raise AssertionError(f"{kind}'s window did not appear:\n" + read(self.log))
+
+    # The keysyms the tests press on a headless compositor.
+    KEYSYMS = {"alt": 0xffe9, "super": 0xffeb, "shift": 0xffe1, "Up": 0xff52, "Return": 0xff0d}
+
+    def key(self, *combinations):
+        """Presses each combination ("alt+a") as xdotool names it: on the
+        nested compositor's X window, or through a headless mutter's
+        remote-desktop session."""
+        if self.window is not None:
+            run("xdotool", "key", *combinations)
+            return
+        from gi.repository import Gio, GLib
+        if self.remote is None:
+            # Kept: mutter ends the session when the connection that made it
+            # closes, which it does once nothing holds it.
+            self.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+        def call(path, interface, method, arguments=None):
+            return self.bus.call_sync("org.gnome.Mutter.RemoteDesktop", path, "org.gnome.Mutter.RemoteDesktop" + interface,
+                                 method, arguments, None, 0, -1, None)
+        if self.remote is None:
+            # mutter registers the interface a moment after its socket.
+            def created():
+                try:
+                    return call("/org/gnome/Mutter/RemoteDesktop", "", "CreateSession").unpack()[0]
+                except GLib.Error:
+                    return None
+            self.remote = wait_until(created, START_TIMEOUT)
+            if not self.remote:
+                raise AssertionError("mutter's remote-desktop interface did not answer")
+            call(self.remote, ".Session", "Start")
+
+        def press(combination):
+            syms = [self.KEYSYMS.get(name, ord(name[0]) if len(name) == 1 else None) for name in combination.split("+")]
+            for sym, pressed in [(sym, True) for sym in syms] + [(sym, False) for sym in reversed(syms)]:
+                call(self.remote, ".Session", "NotifyKeyboardKeysym", GLib.Variant("(ub)", (sym, pressed)))
+        for combination in ("shift",) + combinations:
+            # mutter gives the seat its virtual keyboard only with a key,
+            # whose press is then lost, and takes it away a few seconds
+            # after the last: Shift first, until the client has a keyboard.
+            if combination == "shift":
+                mark = len(read(self.client_log))
+
+                def keyboard():
+                    press("shift")
+                    return re.search(r"wl_keyboard" + ID + r"\.(?:enter|modifiers|key)\(", read(self.client_log)[mark:])
+                if not wait_until(keyboard, TIMEOUT, 0.5):
+                    raise AssertionError("mutter gave Zelvane no keyboard")
+                continue
+            press(combination)
 
     def impose(self, state, title):
         """Makes the window `title` maximised or full screen, as the
@@ -182,7 +243,10 @@ class Compositor:
 
     def focus(self):
         """Gives the nested compositor the X keyboard focus, so that keys reach
-        its focused client."""
+        its focused client (a headless one needs none)."""
+        if self.window is None:
+            return
+
         def focused():
             run("xdotool", "windowactivate", "--sync", str(self.window), check=False)
             return test_x11.ZelvaneSession.focused() == self.window
@@ -226,6 +290,12 @@ class WaylandRun:
             self.proc = subprocess.Popen([test_x11.ARGS.zelvane], env=env, cwd=self.folder,
                                          stdout=subprocess.DEVNULL, stderr=log)
         test.addCleanup(self.stop)
+        compositor.client_log = self.log
+        if compositor.window is None:
+            # A headless compositor gives a keyboard only with the first key.
+            if not wait_until(lambda: re.search(r"set_window_geometry\(", read(self.log)), START_TIMEOUT):
+                raise AssertionError("Zelvane's window did not appear:\n" + read(self.log)[-3000:])
+            compositor.key()
         # Mapped and holding the keyboard focus.
         if not wait_until(lambda: re.search(r"wl_keyboard" + ID + r"\.enter\(", read(self.log)), START_TIMEOUT):
             raise AssertionError("Zelvane's window did not get the keyboard focus:\n" + read(self.log)[-3000:])
@@ -803,7 +873,29 @@ class OwnTitleBarTest(unittest.TestCase):
         self.assertFalse(self.log().windows[-1]["destroyed"])
 
 
-class CompositorTitleBarTest(unittest.TestCase):
+class WaylandWindowsTest(unittest.TestCase):
+    """What the tests of Zelvane's windows on a compositor share: each window
+    as the WAYLAND_DEBUG log shows it, and the keyboard on it."""
+
+    def window(self, title):
+        def found():
+            window = Toplevels(read(self.z.log)).last(title)
+            return window if window and window["geometry"] and not window["destroyed"] else None
+        window = wait_until(found, TIMEOUT)
+        self.assertTrue(window, f"no window {title!r}:\n" + read(self.z.log)[-2000:])
+        return window
+
+    def alive(self):
+        self.assertIsNone(self.z.proc.poll(), "Zelvane ended:\n" + read(self.z.log)[-3000:])
+        self.assertNotRegex(read(self.z.log), r"wl_display" + ID + r"\.error\(")
+
+    def keyboard_on(self, window):
+        self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).keyboard_on(window), TIMEOUT),
+                        f"{window['title']} did not get the keyboard")
+        self.compositor.focus()
+
+
+class CompositorTitleBarTest(WaylandWindowsTest):
     """Under compositors that offer to draw the title bars: sway and KWin
     with its decoration draw them, and Zelvane none; KWin without a
     decoration plugin offers, but answers "client side", and Zelvane draws
@@ -828,23 +920,6 @@ class CompositorTitleBarTest(unittest.TestCase):
         # No encoder: OK shows the ERROR box.
         self.z = WaylandRun(self, self.compositor, None)
 
-    def window(self, title):
-        def found():
-            window = Toplevels(read(self.z.log)).last(title)
-            return window if window and window["geometry"] and not window["destroyed"] else None
-        window = wait_until(found, TIMEOUT)
-        self.assertTrue(window, f"no window {title!r}:\n" + read(self.z.log)[-2000:])
-        return window
-
-    def alive(self):
-        self.assertIsNone(self.z.proc.poll(), "Zelvane ended:\n" + read(self.z.log)[-3000:])
-        self.assertNotRegex(read(self.z.log), r"wl_display" + ID + r"\.error\(")
-
-    def keyboard_on(self, window):
-        self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).keyboard_on(window), TIMEOUT),
-                        f"{window['title']} did not get the keyboard")
-        self.compositor.focus()
-
     def test_title_bars_and_sizes(self):
         for kind in ("sway", "kwin", "kwin-plain"):
             with self.subTest(compositor=kind):
@@ -862,7 +937,7 @@ class CompositorTitleBarTest(unittest.TestCase):
                 for title, keys in (("Zelvane", []), ("About Zelvane ", ["alt+a"]), ("ERROR", ["Return"])):
                     if keys:
                         self.keyboard_on(main)
-                        run("xdotool", "key", *keys)
+                        self.compositor.key(*keys)
                     window = self.window(title)
                     size = window["geometry"][-1]
                     for state in self.STATES[kind]:
@@ -870,7 +945,7 @@ class CompositorTitleBarTest(unittest.TestCase):
                             self.check_given_back(window, size, state)
                     if keys:
                         self.keyboard_on(self.window(title))
-                        run("xdotool", "key", "Return")
+                        self.compositor.key("Return")
                         self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).last(title)["destroyed"],
                                                    TIMEOUT), f"{title} did not close")
                 if kind == "sway":
@@ -912,6 +987,49 @@ class CompositorTitleBarTest(unittest.TestCase):
         self.assertTrue(announced, f"the new output was not announced; Zelvane's status {self.z.proc.poll()}:\n"
                         + read(self.z.log)[-1500:])
         self.alive()
+
+
+class HeadlessMutterTest(WaylandWindowsTest):
+    """mutter headless, as mutter 50 (Debian testing) runs only (it has no
+    nested mode): it draws no title bars, so Zelvane draws its own; Super+Up
+    maximises MAIN, which comes back to its size; About and ERROR open over
+    MAIN and close on Enter. mutter 48 and 50 keep a modal dialog
+    unmaximised."""
+
+    def test_own_title_bar_and_maximise(self):
+        if "--nested" in run("mutter", "--help", check=False):
+            self.skipTest("this mutter runs nested, as the other tests run it")
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.compositor = Compositor("mutter-headless", folder)
+        self.addCleanup(self.compositor.stop)
+        self.z = WaylandRun(self, self.compositor, None)
+        main = self.window("Zelvane")
+        width, height = main["geometry"][-1]
+        self.assertEqual(width, 273)
+        self.assertGreater(height, 79)
+        bar = height - 79
+        count = len(main["geometry"])
+        self.compositor.key("super+Up")
+
+        def back():
+            sizes = self.window("Zelvane")["geometry"][count:]
+            return any(size != (width, height) for size in sizes) and sizes[-1] == (width, height)
+        self.assertTrue(wait_until(back, TIMEOUT), f"sizes {self.window('Zelvane')['geometry']}")
+        self.alive()
+        for title, key, size in (("About Zelvane ", "alt+a", (274, 63 + bar)), ("ERROR", "Return", None)):
+            self.keyboard_on(main)
+            self.compositor.key(key)
+            dialog = self.window(title)
+            self.assertEqual(dialog["parent"], main["toplevel"])
+            if size:
+                self.assertEqual(dialog["geometry"][-1], size)
+            self.keyboard_on(dialog)
+            self.compositor.key("Return")
+            self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).last(title)["destroyed"], TIMEOUT),
+                            f"{title} did not close")
+            self.alive()
+        self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
 
 
 class StartupNotificationTest(unittest.TestCase):
