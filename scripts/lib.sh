@@ -22,7 +22,7 @@ TEST_PACKAGES=(
     desktop-file-utils appstream appstream-compose librsvg2-common
     lintian dpkg-dev debhelper file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
-    weston mutter metacity libegl-mesa0 libgl1-mesa-dri
+    weston mutter metacity kwin-wayland kwin-style-breeze sway libegl-mesa0 libgl1-mesa-dri
     shellcheck curl
 )
 # scripts/package: the Debian tools, and what the package build's tests need;
