@@ -22,8 +22,8 @@ TEST_PACKAGES=(
     desktop-file-utils appstream appstream-compose librsvg2-common
     lintian dpkg-dev debhelper file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
-    weston mutter metacity libegl-mesa0 libgl1-mesa-dri
-    fluxbox icewm xfwm4 kwin-x11 kwin-style-breeze i3-wm
+    weston mutter metacity kwin-wayland kwin-style-breeze sway libegl-mesa0 libgl1-mesa-dri
+    fluxbox icewm xfwm4 kwin-x11 i3-wm
     shellcheck curl
 )
 # scripts/package: the Debian tools, and what the package build's tests need;

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "console_text.h"
 
+#include "utf8.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <iconv.h>
 #include <langinfo.h>
@@ -10,19 +13,6 @@
 namespace tavik {
 
 namespace {
-
-// The length of the UTF-8 sequence its lead byte starts; whether it is whole
-// and valid, the conversion tells.
-std::size_t sequenceLength(unsigned char lead)
-{
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 1;
-}
 
 // The character's form in the console's set, or nothing where it has none
 // that an 8-bit terminal shows as a character.
@@ -76,7 +66,9 @@ std::string forConsole(std::string_view text, const std::string &charset)
             text.remove_prefix(1);
             continue;
         }
-        const std::string_view character = text.substr(0, sequenceLength(lead));
+        // Whether the sequence is whole and valid, the conversion tells.
+        const auto length = static_cast<std::size_t>(std::max(utf8::leadOf(lead).length, 1));
+        const std::string_view character = text.substr(0, length);
         text.remove_prefix(character.size());
         if (const std::string form = convert(converter, character); !form.empty()) {
             shown += form;

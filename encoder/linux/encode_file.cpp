@@ -2,35 +2,25 @@
 // SPDX-License-Identifier: MIT
 #include "encode_file.h"
 
+#include "pipeline.h"
 #include "process_basics.h"
-#include "report.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
-#include <deque>
 #include <fcntl.h>
-#include <future>
-#include <mutex>
-#include <new>
 #include <random>
-#include <stop_token>
-#include <string_view>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace tavik {
 
 namespace {
-
-constexpr std::size_t previewSize = 4096;
 
 // The temporary output, for the signal and exit handlers: the slot is free,
 // being filled, names a file that is (or is about to be) there, or is closed
@@ -54,25 +44,6 @@ void onEndingSignal(int number)
     // signal is not blocked in it (SA_NODEFER): raised again, it ends the
     // process as it would have without us.
     std::raise(number);
-}
-
-// A name in a message, which is shown on a console or in a window.
-std::string quoted(const std::string &path)
-{
-    std::string text(1, '"');
-    text += shownName(path);
-    text += '"';
-    return text;
-}
-
-std::string cannotRead(const std::string &path, int error)
-{
-    return "cannot read " + quoted(path) + ": " + zelvane::errorTextInCLocale(error);
-}
-
-std::string cannotWrite(const std::string &path, int error)
-{
-    return "cannot write " + quoted(path) + ": " + zelvane::errorTextInCLocale(error);
 }
 
 bool writeAll(int fd, const char *data, std::size_t size)
@@ -105,6 +76,12 @@ public:
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return fd_; }
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            close(fd_);
+        fd_ = fd;
+    }
 
 private:
     int fd_;
@@ -352,229 +329,115 @@ private:
     bool announced_ = false;
 };
 
-// One piece of the input on its way: read, encoded on a thread of its own,
-// then written in order.
-struct Slot
+bool isDevice(const struct stat &info)
 {
-    std::string input;
-    EncodedPiece piece;
-    std::string_view separator; // what goes before the piece's Morse
-    std::size_t skip = 0;       // bytes of the piece's Morse that the separator replaces
-    std::future<void> encoded;  // last: its destructor waits for the encoding
-};
-
-void encodeInto(FileResult &result, Progress *progress, std::size_t pieceSize)
-{
-    const std::string &inputPath = result.inputPath;
-    auto fail = [&](std::string why) {
-        result.ok = false;
-        result.error = std::move(why);
-    };
-    if (inputPath.empty())
-        return fail("no file name was given");
-
-    // A device is no text file, and is refused before it is opened: opening
-    // one may act (a tape rewinds, a watchdog starts) or wait for ever.
-    struct stat info = {};
-    const auto isDevice = [&] { return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode); };
-    if (stat(inputPath.c_str(), &info) == 0 && isDevice())
-        return fail(notATextFile(inputPath, NotText::Device));
-    const Descriptor input(open(inputPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (input.get() < 0)
-        return fail(cannotRead(inputPath, errno));
-    if (fstat(input.get(), &info) != 0)
-        return fail(cannotRead(inputPath, errno));
-    if (S_ISDIR(info.st_mode))
-        return fail(notATextFile(inputPath, NotText::Folder));
-    if (isDevice()) // put in the name's place meanwhile
-        return fail(notATextFile(inputPath, NotText::Device));
-    if (S_ISREG(info.st_mode)) {
-        posix_fadvise(input.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-        if (progress)
-            progress->bytesTotal = static_cast<std::uint64_t>(info.st_size);
-    }
-
-    // The output's folder is opened and named relative to, so that a path
-    // near the system's length limit works wherever the output's own does,
-    // and the rename in it is atomic.
-    const std::string &outputPath = result.outputPath;
-    const std::size_t slash = outputPath.rfind('/');
-    const std::string folderPath = slash == std::string::npos ? std::string(".")
-        : slash == 0                                          ? std::string("/")
-                                                              : outputPath.substr(0, slash);
-    const std::string outputName = slash == std::string::npos ? outputPath : outputPath.substr(slash + 1);
-    if (outputName.size() > NAME_MAX)
-        return fail(cannotWrite(outputPath, ENAMETOOLONG));
-    const Descriptor folder(open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return fail(cannotWrite(outputPath, errno));
-    std::string inputAcl;
-    if (const int error = readAcl(input.get(), inputAcl))
-        return fail(cannotRead(inputPath, error));
-    TemporaryOutput output;
-    if (const int error = output.create(folder.get(), outputName))
-        return fail(cannotWrite(outputPath, error));
-    if (const int error = output.takeAccess(info, inputAcl))
-        return fail(cannotWrite(outputPath, error));
-
-    // The input is read in pieces cut where no character is split; up to
-    // `parallel` pieces are encoded at once, each on a thread of its own, and
-    // joined in order, as one encoder reading the whole text would have
-    // written them; a writer thread writes them out meanwhile. Memory holds
-    // `parallel` + 2 pieces, whatever the file's size.
-    const unsigned parallel = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::vector<Slot> slots(parallel + 2);
-
-    std::mutex mutex;
-    std::condition_variable_any changed;
-    std::vector<Slot *> idle;
-    idle.reserve(slots.size());
-    for (Slot &slot : slots)
-        idle.push_back(&slot);
-    std::deque<Slot *> toWrite;
-    bool inputDone = false;
-    int writeError = 0;
-    auto takeIdle = [&](bool wait) -> Slot * {
-        std::unique_lock lock(mutex);
-        if (wait)
-            changed.wait(lock, [&] { return !idle.empty() || writeError != 0; });
-        if (idle.empty() || writeError != 0)
-            return nullptr;
-        Slot *slot = idle.back();
-        idle.pop_back();
-        return slot;
-    };
-    auto giveBack = [&](Slot *slot) {
-        std::lock_guard lock(mutex);
-        idle.push_back(slot);
-    };
-
-    // Declared after all it uses, so that it is stopped and joined first on
-    // every way out of here, an exception included.
-    std::jthread writer([&](std::stop_token stop) {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            if (!changed.wait(lock, stop, [&] { return !toWrite.empty() || inputDone; }) || toWrite.empty())
-                return;
-            Slot *slot = toWrite.front();
-            toWrite.pop_front();
-            const bool failedBefore = writeError != 0;
-            lock.unlock();
-            int error = 0;
-            if (!failedBefore
-                && !(writeAll(output.fd(), slot->separator.data(), slot->separator.size())
-                     && writeAll(output.fd(), slot->piece.buffer.get() + slot->skip, slot->piece.size - slot->skip))) {
-                error = errno != 0 ? errno : EIO;
-            }
-            lock.lock();
-            if (error != 0 && writeError == 0)
-                writeError = error;
-            idle.push_back(slot);
-            changed.notify_all();
-        }
-    });
-
-    std::deque<Slot *> inFlight;
-    std::string carry;
-    PieceJoiner joiner;
-    bool endOfInput = false;
-    bool firstPiece = true;
-    bool cancelled = false;
-    int readError = 0;
-    for (;;) {
-        // Read ahead while a slot is free; wait for one only when no piece is
-        // being encoded.
-        while (!endOfInput && readError == 0 && !cancelled) {
-            if (progress && progress->cancel) {
-                cancelled = true;
-                break;
-            }
-            Slot *slot = takeIdle(inFlight.empty());
-            if (!slot)
-                break;
-            slot->input.swap(carry);
-            carry.clear();
-            const std::size_t have = slot->input.size();
-            slot->input.resize(have + pieceSize);
-            ssize_t n;
-            do {
-                n = read(input.get(), slot->input.data() + have, pieceSize);
-            } while (n < 0 && errno == EINTR);
-            if (n < 0) {
-                readError = errno;
-                giveBack(slot);
-                break;
-            }
-            slot->input.resize(have + static_cast<std::size_t>(n));
-            result.bytesRead += static_cast<std::uint64_t>(n);
-            if (progress)
-                progress->bytesRead = result.bytesRead;
-            endOfInput = n == 0;
-            const std::size_t cut = endOfInput ? slot->input.size() : cutPoint(slot->input);
-            carry.assign(slot->input, cut, std::string::npos);
-            slot->input.resize(cut);
-            if (slot->input.empty()) {
-                giveBack(slot); // all of it carried, or nothing left: read on
-                continue;
-            }
-            // Falls back to encoding on this thread if no thread can be started.
-            // Once the text's list of characters with no code is full, a
-            // piece counts only those: its own list would be thrown away.
-            slot->encoded = std::async(std::launch::async | std::launch::deferred,
-                                       [slot, first = firstPiece, listed = joiner.fullList()] {
-                                           encodePiece(slot->input, slot->piece, first, listed.get());
-                                       });
-            firstPiece = false;
-            inFlight.push_back(slot);
-        }
-        if (inFlight.empty())
-            break;
-        Slot *slot = inFlight.front();
-        inFlight.pop_front();
-        slot->encoded.get();
-        if (readError != 0 || cancelled) {
-            giveBack(slot); // nothing more is written
-            continue;
-        }
-        slot->separator = joiner.join(slot->piece, slot->input, slot->skip);
-        const char *data = slot->piece.buffer.get() + slot->skip;
-        const std::size_t size = slot->piece.size - slot->skip;
-        if (result.preview.size() < previewSize) {
-            result.preview.append(slot->separator);
-            result.preview.append(data, std::min(size, previewSize));
-            result.preview.resize(std::min(result.preview.size(), previewSize));
-        }
-        result.bytesWritten += slot->separator.size() + size;
-        {
-            std::lock_guard lock(mutex);
-            toWrite.push_back(slot);
-        }
-        changed.notify_all();
-    }
-    {
-        std::lock_guard lock(mutex);
-        inputDone = true;
-    }
-    changed.notify_all();
-    writer.join();
-
-    if (cancelled)
-        return fail("cancelled");
-    if (readError != 0)
-        return fail(cannotRead(inputPath, readError));
-    if (writeError != 0)
-        return fail(cannotWrite(outputPath, writeError));
-    if (const int error = output.commit(outputName))
-        return fail(cannotWrite(outputPath, error));
-
-    // Shown to the user: say exactly where it is.
-    if (char *absolute = realpath(outputPath.c_str(), nullptr)) {
-        result.outputPath = absolute;
-        std::free(absolute);
-    }
-    result.stats = joiner.finish();
-    result.ok = true;
+    return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode);
 }
+
+// The file layer on Linux: descriptors, the output's folder opened and named
+// relative to, so that a path near the system's length limit works wherever
+// the output's own does, and the rename in it is atomic.
+class LinuxFiles final : public FileLayer
+{
+public:
+    explicit LinuxFiles(Progress *progress)
+        : progress_(progress)
+    {
+    }
+
+    Step openInput(FileResult &result) override
+    {
+        // A device is no text file, and is refused before it is opened:
+        // opening one may act (a tape rewinds, a watchdog starts) or wait for ever.
+        const std::string &path = result.inputPath;
+        if (stat(path.c_str(), &info_) == 0 && isDevice(info_))
+            return {Step::Device};
+        input_.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        if (input_.get() < 0 || fstat(input_.get(), &info_) != 0)
+            return {Step::CannotRead, errno};
+        if (S_ISDIR(info_.st_mode))
+            return {Step::Folder};
+        if (isDevice(info_)) // put in the name's place meanwhile
+            return {Step::Device};
+        if (S_ISREG(info_.st_mode)) {
+            posix_fadvise(input_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            if (progress_)
+                progress_->bytesTotal = static_cast<std::uint64_t>(info_.st_size);
+        }
+        outputPath_ = result.outputPath;
+        return {};
+    }
+
+    Step createTemporary() override
+    {
+        const std::size_t slash = outputPath_.rfind('/');
+        const std::string folderPath = slash == std::string::npos ? std::string(".")
+            : slash == 0                                          ? std::string("/")
+                                                                  : outputPath_.substr(0, slash);
+        outputName_ = slash == std::string::npos ? outputPath_ : outputPath_.substr(slash + 1);
+        if (outputName_.size() > NAME_MAX)
+            return {Step::CannotWrite, ENAMETOOLONG};
+        folder_.reset(open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder_.get() < 0)
+            return {Step::CannotWrite, errno};
+        std::string inputAcl;
+        if (const int error = readAcl(input_.get(), inputAcl))
+            return {Step::CannotRead, error};
+        if (const int error = output_.create(folder_.get(), outputName_))
+            return {Step::CannotWrite, error};
+        if (const int error = output_.takeAccess(info_, inputAcl))
+            return {Step::CannotWrite, error};
+        return {};
+    }
+
+    Step read(char *data, std::size_t size, std::size_t &got) override
+    {
+        ssize_t n;
+        do {
+            n = ::read(input_.get(), data, size);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return {Step::CannotRead, errno};
+        got = static_cast<std::size_t>(n);
+        return {};
+    }
+
+    Step write(const char *data, std::size_t size) override
+    {
+        if (!writeAll(output_.fd(), data, size))
+            return {Step::CannotWrite, errno != 0 ? errno : EIO};
+        return {};
+    }
+
+    Step commit() override
+    {
+        if (const int error = output_.commit(outputName_))
+            return {Step::CannotWrite, error};
+        return {};
+    }
+
+    std::string finalOutputPath() override
+    {
+        std::string path;
+        if (char *absolute = realpath(outputPath_.c_str(), nullptr)) {
+            path = absolute;
+            std::free(absolute);
+        }
+        return path;
+    }
+
+    std::string errorText(int error, const std::string &) const override { return zelvane::errorTextInCLocale(error); }
+    int outOfMemory() const override { return ENOMEM; }
+
+private:
+    Progress *progress_;
+    struct stat info_ = {};
+    Descriptor input_;
+    std::string outputPath_;
+    std::string outputName_;
+    Descriptor folder_;
+    TemporaryOutput output_; // after the folder, which it is made in
+};
 
 } // namespace
 
@@ -642,22 +505,8 @@ void removeTemporaryOnExit()
 
 FileResult encodeFile(const std::string &inputPath, Progress *progress, std::size_t pieceSize)
 {
-    FileResult result;
-    try {
-        result.inputPath = inputPath;
-        result.outputPath = inputPath + ".morse";
-        encodeInto(result, progress, std::max<std::size_t>(pieceSize, 1));
-    } catch (const std::bad_alloc &) {
-        result = FileResult{};
-        result.inputPath = inputPath;
-        result.error = "cannot encode " + quoted(inputPath) + ": " + zelvane::errorTextInCLocale(ENOMEM);
-    } catch (const std::system_error &error) {
-        // A thread that could not be started.
-        result = FileResult{};
-        result.inputPath = inputPath;
-        result.error = "cannot encode " + quoted(inputPath) + ": " + zelvane::errorTextInCLocale(error.code().value());
-    }
-    return result;
+    LinuxFiles files(progress);
+    return encodeThrough(files, inputPath, progress, {pieceSize, encodingThreads()});
 }
 
 } // namespace tavik

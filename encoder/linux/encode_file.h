@@ -3,6 +3,7 @@
 #pragma once
 
 #include "file_result.h"
+#include "pipeline.h"
 
 #include <cstddef>
 #include <string>
@@ -12,9 +13,6 @@ namespace tavik {
 // The file name from the command line: the arguments joined with single blanks,
 // since the front end splits the typed name at blanks.
 std::string joinArguments(int argc, const char *const argv[]);
-
-// How much of the input is read and encoded at a time.
-inline constexpr std::size_t defaultPieceSize = 256 << 10;
 
 // Encodes `inputPath` into `inputPath + ".morse"`, written through a hidden
 // temporary file in the same folder and renamed into place only when

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -92,6 +93,7 @@ bool MAIN::create()
     Command1 = control(Id::Command1);
     Command2 = control(Id::Command2);
     Command3 = control(Id::Command3);
+    fileNameBefore_ = zelvane::win32::windowText(FileName);
     SetWindowSubclass(FileName, fileNameProc, 1, 0);
     loadIcons();
     return true;
@@ -153,23 +155,26 @@ void MAIN::Command1_Click()
 // The edit control does not keep to one line by itself: text set or put in
 // place of the selection keeps every line break. Pastes and typed breaks are
 // cut before they are inserted (fileNameProc); every change, also those, comes
-// here before it is shown, with the caret where the inserted text ended.
+// here before it is shown. What was inserted is told against the text before
+// the change, as the Qt form does: the caret need not stand at its end (text
+// set whole puts it at the start).
 void MAIN::FileName_Change()
 {
     if (keepingOneLine_)
         return;
-    keepingOneLine_ = true;
-    for (;;) {
-        const std::wstring text = zelvane::win32::windowText(FileName);
-        DWORD start = 0, end = 0;
-        SendMessageW(FileName, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        const auto cut = zelvane::description::main_window::lineBreakCut(std::wstring_view(text), end);
-        if (cut.from == cut.to)
-            break;
+    std::wstring text = zelvane::win32::windowText(FileName);
+    DWORD start = 0, end = 0;
+    SendMessageW(FileName, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const auto cut = zelvane::description::main_window::insertedLineBreakCut(std::wstring_view(fileNameBefore_),
+                                                                             std::wstring_view(text), end);
+    if (cut.from != cut.to) {
+        keepingOneLine_ = true;
         SendMessageW(FileName, EM_SETSEL, cut.from, cut.to);
         SendMessageW(FileName, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+        keepingOneLine_ = false;
+        text.erase(cut.from, cut.to - cut.from);
     }
-    keepingOneLine_ = false;
+    fileNameBefore_ = std::move(text);
 }
 
 void MAIN::Command2_Click()

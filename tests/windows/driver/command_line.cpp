@@ -83,16 +83,18 @@ void commandLine(const Run &run)
 }
 
 // FileName holds one line: text pasted, typed or set in it ends at its first
-// line break, and Enter starts the encoder on that line.
+// line break, and Enter starts the encoder on that line. What the box held
+// before stays, wherever the caret ends.
 void oneLine(const Run &run)
 {
-    enum class How { Paste, Type, SetText };
+    enum class How { Paste, Type, SetText, ReplaceAtStart };
     const struct
     {
         const char *name;
         std::wstring inserted;
         How how;
         std::wstring kept;
+        std::wstring before = L"";
     } cases[] = {
         {"paste, LF at the end", L"cpu.txt\n", How::Paste, L"cpu.txt"},
         {"paste, LF inside", L"line1\nline2\ttab", How::Paste, L"line1"},
@@ -104,6 +106,10 @@ void oneLine(const Run &run)
         {"paste, a tab kept", L"a\tb", How::Paste, L"a\tb"},
         {"typed, a line separator", L"a\u2028b", How::Type, L"ab"},
         {"set, LF", L"a\nb", How::SetText, L"a"},
+        // As an assistive tool inserts at the start: the caret goes to 0.
+        {"set, a break inserted before the name", L"dir/\nmore\nnotes.txt", How::SetText, L"dir/notes.txt",
+         L"notes.txt"},
+        {"replaced at the start, LF", L"dir/\nmore", How::ReplaceAtStart, L"dir/notes.txt", L"notes.txt"},
     };
     Zelvane zelvane(run);
     if (!zelvane)
@@ -111,7 +117,7 @@ void oneLine(const Run &run)
     const MainControls controls = controlsOf(zelvane.main);
     for (const auto &c : cases) {
         const std::string name = std::string("one line, ") + c.name;
-        SendMessageW(controls.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        SendMessageW(controls.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.before.c_str()));
         switch (c.how) {
         case How::Paste:
             // As the context menu's Paste does.
@@ -124,6 +130,10 @@ void oneLine(const Run &run)
             break;
         case How::SetText:
             SendMessageW(controls.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.inserted.c_str()));
+            break;
+        case How::ReplaceAtStart:
+            SendMessageW(controls.edit, EM_SETSEL, 0, 0);
+            SendMessageW(controls.edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(c.inserted.c_str()));
             break;
         }
         // Typed keys arrive in their own time: wait for as many characters.
