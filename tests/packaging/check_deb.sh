@@ -4,11 +4,15 @@
 # Builds the .deb packages with CPack and checks them: lintian reports no
 # error and no warning, the control fields are right, and apt can install them.
 #   check_deb.sh BUILD_DIR
+# A tool missing skips (status 77), or fails in CI.
 set -euo pipefail
 build=$(cd "$1" && pwd)
-for tool in cpack lintian dpkg-deb dpkg-shlibdeps apt-get; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool"; exit 1; }
-done
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../../scripts/lib.sh"
+require_tool cpack cmake
+require_tool lintian lintian
+require_tool dpkg-shlibdeps dpkg-dev
+require_tool file file
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 (cd "$out" && cpack -G DEB --config "$build/CPackConfig.cmake" >cpack.log 2>&1) || { cat "$out/cpack.log"; exit 1; }
