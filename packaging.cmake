@@ -46,11 +46,14 @@ if(WIN32)
     set(CPACK_NSIS_URL_INFO_ABOUT "${PROJECT_HOMEPAGE_URL}")
     set(CPACK_NSIS_CONTACT "${ZELVANE_CONTACT}")
     set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+    # Installing silently, the folder given with /D= is taken in its long,
+    # canonical form ("/" read as "\"), and one that is no full path refused.
     # Neither installs nor uninstalls while zelvane.exe or TAVIK.EXE runs from
     # the folder (running.nsh). An earlier installation is uninstalled first,
     # after that check for its own folder: so not in CPack's start-up code,
     # which runs before it and goes on whatever the uninstaller's outcome.
     set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "
+  Call zelvaneFolderAsGiven
   Push $INSTDIR
   Push installed
   Call zelvaneStopIfRunning

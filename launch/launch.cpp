@@ -35,9 +35,9 @@ std::string errorReportText(const LaunchFailure &failure)
     return "Error: " + std::to_string(failure.number) + " Description: " + failure.description;
 }
 
-LaunchFailure systemFailure(int number)
+LaunchFailure systemFailure(int number, std::string_view name)
 {
-    return {number, systemErrorDescription(number)};
+    return {number, systemErrorDescription(number, name)};
 }
 
 std::vector<std::string> environmentWith(const char *const *base, std::span<const EnvironmentEntry> extra)

@@ -146,7 +146,7 @@ std::unique_ptr<Launcher> makeSystemLauncher()
     return std::make_unique<PosixLauncher>();
 }
 
-std::string systemErrorDescription(int number)
+std::string systemErrorDescription(int number, std::string_view)
 {
     return errorTextInCLocale(number);
 }

@@ -8,23 +8,40 @@
 #endif
 #include <windows.h>
 
+#include <array>
 #include <vector>
 
 namespace zelvane {
 
 namespace {
 
-// FormatMessage's text for a system error in one language, or nothing.
-std::wstring systemMessage(DWORD number, DWORD language)
+// FormatMessage's text for a system error in one language, or nothing. Its
+// places for inserts (%1 to %99) all hold `name`: the system's texts for a
+// program that cannot start name it there ("%1 is not a valid Win32
+// application"). Every place has an argument, so none is read past the array.
+std::wstring systemMessage(DWORD number, DWORD language, const std::wstring &name)
 {
+    std::array<DWORD_PTR, 100> inserts;
+    inserts.fill(reinterpret_cast<DWORD_PTR>(name.c_str()));
     wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS
-                                            | FORMAT_MESSAGE_ALLOCATE_BUFFER,
-                                        nullptr, number, language, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, number,
+        language, reinterpret_cast<wchar_t *>(&buffer), 0, reinterpret_cast<va_list *>(inserts.data()));
     std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
     if (buffer)
         LocalFree(buffer);
     return text;
+}
+
+// The program's name in a command line: up to the closing quote if it is
+// quoted, else up to the first blank.
+std::string_view programOf(std::string_view commandLine)
+{
+    if (commandLine.starts_with('"')) {
+        const std::size_t close = commandLine.find('"', 1);
+        return commandLine.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+    }
+    return commandLine.substr(0, commandLine.find_first_of(" \t"));
 }
 
 class WindowsLauncher final : public Launcher
@@ -56,7 +73,7 @@ public:
         if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE /* no handles inherited */,
                             CREATE_UNICODE_ENVIRONMENT | CREATE_DEFAULT_ERROR_MODE, nullptr, nullptr, &startup,
                             &process)) {
-            return systemFailure(static_cast<int>(GetLastError()));
+            return systemFailure(static_cast<int>(GetLastError()), programOf(commandLine));
         }
         // Nothing is held: the encoder is not watched.
         CloseHandle(process.hThread);
@@ -72,13 +89,14 @@ std::unique_ptr<Launcher> makeSystemLauncher()
     return std::make_unique<WindowsLauncher>();
 }
 
-std::string systemErrorDescription(int number)
+std::string systemErrorDescription(int number, std::string_view name)
 {
     // English where the system has it, else the system's default language.
     const auto code = static_cast<DWORD>(number);
-    std::wstring text = systemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    const std::wstring wideName = toWide(name);
+    std::wstring text = systemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), wideName);
     if (text.empty())
-        text = systemMessage(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT));
+        text = systemMessage(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), wideName);
     if (text.empty())
         return "Unknown error " + std::to_string(number);
     // The system's texts end in a line break, which the one-line box drops;

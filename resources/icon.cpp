@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "icon.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 
 namespace {
 #include "zelvane.xpm"
@@ -14,13 +16,32 @@ namespace zelvane {
 
 namespace {
 
+// The numbers at the start of `text`, each after blanks; false if there are
+// fewer. Read without the C library's scanf, which would take a tenth of the
+// Windows program's size.
+template<std::size_t count>
+bool readNumbers(const char *text, int (&numbers)[count])
+{
+    const char *const end = text + std::strlen(text);
+    for (int &number : numbers) {
+        while (text != end && *text == ' ')
+            ++text;
+        const auto [next, error] = std::from_chars(text, end, number);
+        if (error != std::errc{})
+            return false;
+        text = next;
+    }
+    return true;
+}
+
 // The XPM is ours and fixed: 32x32, one character per pixel, the colour "None"
 // transparent and every other colour black.
 IconBitmap parseXpm(const char *const *xpm)
 {
-    int width = 0, height = 0, colours = 0, perPixel = 0;
-    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 || width != IconBitmap::size
-        || height != IconBitmap::size || perPixel != 1) {
+    int numbers[4] = {};
+    const bool read = readNumbers(xpm[0], numbers);
+    const auto [width, height, colours, perPixel] = numbers;
+    if (!read || width != IconBitmap::size || height != IconBitmap::size || perPixel != 1) {
         std::fputs("zelvane: the compiled-in icon is malformed\n", stderr);
         std::abort();
     }

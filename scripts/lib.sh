@@ -18,7 +18,7 @@ TEST_PACKAGES=(
     "${WITH_X_PACKAGES[@]}"
     xauth xdotool wmctrl xclip imagemagick
     python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
-    locales libc-l10n
+    locales libc-l10n acl
     desktop-file-utils appstream appstream-compose librsvg2-common
     lintian dpkg-dev file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis

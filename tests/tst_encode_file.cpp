@@ -3,7 +3,8 @@
 //
 // encodeFile's pipeline: a file read, encoded and written in many small
 // pieces gives byte for byte and count for count what one encoder reading the
-// whole text gives; the output's permissions; and a cancelled encoding.
+// whole text gives; the output's permissions, at every moment of its making;
+// and a cancelled encoding.
 
 #include "encode_file.h"
 #include "test_support.h"
@@ -12,7 +13,10 @@
 
 #include <fcntl.h>
 #include <future>
+#include <grp.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tavik;
@@ -53,10 +57,86 @@ std::string fixture()
     return text + "no final line break";
 }
 
+// More distinct characters without a code than a piece lists, and after
+// them the text's first ones again: a piece encoded before the text's list is
+// known then lacks counts of those, which the joiner makes up.
+std::string varied()
+{
+    std::string text;
+    const auto add = [&](char32_t c) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    };
+    for (char32_t c = 0x4E00; c < 0x4E00 + MorseEncoder::maxListed; ++c)
+        add(c);
+    text += " sos\n";
+    for (char32_t c = 0x5000; c < 0x5000 + 3 * MorseEncoder::maxListedInPiece; ++c)
+        add(c);
+    for (int round = 0; round < 3; ++round) {
+        for (char32_t c = 0x4E00; c < 0x4E00 + MorseEncoder::maxListed; ++c)
+            add(c);
+        text += " e\n";
+    }
+    return text;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Another user, 5002, whose own group is 5002, also in the group 5060.
+constexpr uid_t readerId = 5002;
+constexpr gid_t readerGroup = 5060;
+
+// In a child that becomes that user: 0 when it may open the file at `path`
+// for reading (the system's own check answers, ACLs included), 1 when it may
+// not, 2 when the child cannot become the user.
+int asReader(const QByteArray &path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t groups[] = {readerGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(readerId) != 0 || ::setuid(readerId) != 0)
+            ::_exit(2);
+        ::_exit(path.isEmpty() || ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+bool readerMayOpen(const QByteArray &path)
+{
+    return asReader(path) == 0;
+}
+
+bool setAcl(const QStringList &arguments)
+{
+    QProcess setfacl;
+    setfacl.start(QStringLiteral("setfacl"), arguments);
+    return setfacl.waitForFinished(30000) && setfacl.exitStatus() == QProcess::NormalExit && setfacl.exitCode() == 0;
+}
+
+// What the temporary output's hook saw: each moment it was open to the reader
+// although the input is not.
+QByteArray watchedInput;
+QStringList exposures;
+int moments = 0;
+
+void lookAtTemporary(int fd)
+{
+    ++moments;
+    const QByteArray path = QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd)));
+    if (readerMayOpen(path) && !readerMayOpen(watchedInput)) {
+        struct stat info = {};
+        ::fstat(fd, &info);
+        exposures << QStringLiteral("moment %1: mode %2, group %3")
+                         .arg(moments)
+                         .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'))
+                         .arg(info.st_gid);
+    }
 }
 
 } // namespace
@@ -70,6 +150,8 @@ private Q_SLOTS:
     void piecesMatchOneEncoder();
     void outputNoMoreReadableThanInput_data();
     void outputNoMoreReadableThanInput();
+    void outputNeverOpenToOthers_data();
+    void outputNeverOpenToOthers();
     void cancelLeavesNoOutput_data();
     void cancelLeavesNoOutput();
 };
@@ -77,18 +159,23 @@ private Q_SLOTS:
 void TestEncodeFile::piecesMatchOneEncoder_data()
 {
     QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<bool>("isVaried");
     for (int size : {1, 2, 3, 4, 5, 6, 7, 11, 13, 64, 1000, 1 << 20})
-        QTest::addRow("pieces of %d", size) << size;
+        QTest::addRow("pieces of %d", size) << size << false;
+    for (int size : {30, 600, 1500})
+        QTest::addRow("varied, pieces of %d", size) << size << true;
 }
 
 void TestEncodeFile::piecesMatchOneEncoder()
 {
     QFETCH(int, pieceSize);
-    const std::string text = fixture();
+    QFETCH(bool, isVaried);
+    const std::string text = isVaried ? varied() : fixture();
     EncodingStats whole;
     const std::string expected = MorseEncoder::encodeAll(text, &whole);
     QVERIFY(whole.unknownCharacters.size() == MorseEncoder::maxListed);
     QVERIFY(whole.unknown > 100);
+    QVERIFY(whole.unknownCharacters.front().count > 1);
 
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("fixture.txt"));
@@ -120,12 +207,14 @@ void TestEncodeFile::outputNoMoreReadableThanInput_data()
     QTest::addColumn<int>("umask");
     QTest::addColumn<bool>("olderOutput");
     QTest::addColumn<int>("outputMode");
+    QTest::addColumn<bool>("noAcls"); // on a file system that has no ACLs (ramfs)
 
-    QTest::addRow("private input") << 0600 << 022 << false << 0600;
-    QTest::addRow("private input, no umask") << 0600 << 0 << false << 0600;
-    QTest::addRow("private input over an older output") << 0600 << 022 << true << 0600;
-    QTest::addRow("shared input, umask 027") << 0664 << 027 << false << 0640;
-    QTest::addRow("read-only input") << 0444 << 022 << false << 0444;
+    QTest::addRow("private input") << 0600 << 022 << false << 0600 << false;
+    QTest::addRow("private input, no umask") << 0600 << 0 << false << 0600 << false;
+    QTest::addRow("private input over an older output") << 0600 << 022 << true << 0600 << false;
+    QTest::addRow("shared input, umask 027") << 0664 << 027 << false << 0640 << false;
+    QTest::addRow("read-only input") << 0444 << 022 << false << 0444 << false;
+    QTest::addRow("shared input, umask 027, no ACLs") << 0664 << 027 << false << 0640 << true;
 }
 
 void TestEncodeFile::outputNoMoreReadableThanInput()
@@ -134,8 +223,19 @@ void TestEncodeFile::outputNoMoreReadableThanInput()
     QFETCH(int, umask);
     QFETCH(bool, olderOutput);
     QFETCH(int, outputMode);
+    QFETCH(bool, noAcls);
 
     QTemporaryDir dir;
+    if (noAcls) {
+        if (::geteuid() != 0)
+            QSKIP("mounting a file system needs root");
+        if (::mount("ramfs", QFile::encodeName(dir.path()).constData(), "ramfs", 0, nullptr) != 0)
+            QSKIP("this machine does not allow mounting a ramfs");
+    }
+    auto unmount = qScopeGuard([&] {
+        if (noAcls)
+            ::umount(QFile::encodeName(dir.path()).constData());
+    });
     const QString input = dir.filePath(QStringLiteral("s.txt"));
     QFile file(input);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -155,6 +255,82 @@ void TestEncodeFile::outputNoMoreReadableThanInput()
     struct stat info = {};
     QCOMPARE(::stat(QFile::encodeName(input + QStringLiteral(".morse")).constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 07777), outputMode);
+}
+
+void TestEncodeFile::outputNeverOpenToOthers_data()
+{
+    QTest::addColumn<bool>("setgidFolder"); // the folder gives new files the reader's group
+    QTest::addColumn<bool>("folderAcl");    // the folder's default ACL names the reader
+    QTest::addColumn<bool>("inputAcl");     // the input's own ACL names the reader
+    QTest::addRow("setgid folder of the reader's group") << true << false << false;
+    QTest::addRow("folder's default ACL names the reader") << false << true << false;
+    QTest::addRow("setgid folder with a default ACL") << true << true << false;
+    QTest::addRow("input's ACL names the reader") << false << false << true;
+    QTest::addRow("input's ACL names the reader, in a setgid folder with a default ACL") << true << true << true;
+}
+
+void TestEncodeFile::outputNeverOpenToOthers()
+{
+    QFETCH(bool, setgidFolder);
+    QFETCH(bool, folderAcl);
+    QFETCH(bool, inputAcl);
+    if (::geteuid() != 0 || asReader({}) != 0)
+        QSKIP("asking another user's view of a file needs root, with the right to become another user");
+
+    // A private input (0640, a group the reader is not in) in a folder that
+    // gives what is made in it to the reader: by its group or its default ACL.
+    const mode_t saved = ::umask(022);
+    auto restoreUmask = qScopeGuard([&] { ::umask(saved); });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0711), 0);
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    const QByteArray folderName = QFile::encodeName(folder);
+    QVERIFY(QDir().mkdir(folder));
+    if (setgidFolder) {
+        QCOMPARE(::chown(folderName.constData(), 0, readerGroup), 0);
+        QCOMPARE(::chmod(folderName.constData(), 02770), 0);
+    } else {
+        QCOMPARE(::chmod(folderName.constData(), 0755), 0);
+    }
+    if (folderAcl
+        && !setAcl({QStringLiteral("-d"), QStringLiteral("-m"), QStringLiteral("u:%1:r").arg(readerId), folder}))
+        QSKIP("setfacl cannot give the test's folder a default ACL (no acl package, or no ACLs here)");
+    const QString input = folder + QStringLiteral("/private.txt");
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("secret\n");
+    file.close();
+    if (setgidFolder || folderAcl) {
+        // A file made there the ordinary way, the reader may open.
+        const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/probe"));
+        const int probeFd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+        QVERIFY(probeFd >= 0);
+        ::close(probeFd);
+        QVERIFY2(readerMayOpen(probe), "the folder gives the reader nothing: the test shows nothing");
+        QCOMPARE(::unlink(probe.constData()), 0);
+    }
+
+    watchedInput = QFile::encodeName(input);
+    QCOMPARE(::chown(watchedInput.constData(), 0, 5061), 0);
+    if (folderAcl)
+        QVERIFY(setAcl({QStringLiteral("-b"), input})); // what the folder gave it
+    QCOMPARE(::chmod(watchedInput.constData(), 0640), 0);
+    if (inputAcl && !setAcl({QStringLiteral("-m"), QStringLiteral("u:%1:r").arg(readerId), input}))
+        QSKIP("setfacl cannot give the input an ACL (no ACLs here)");
+    QCOMPARE(readerMayOpen(watchedInput), inputAcl);
+
+    exposures.clear();
+    moments = 0;
+    setTemporaryChangedHook(lookAtTemporary);
+    auto unhook = qScopeGuard([] { setTemporaryChangedHook(nullptr); });
+    const FileResult result = encodeFile(input.toStdString());
+    QVERIFY2(result.ok, result.error.c_str());
+    QVERIFY(moments > 0);
+    QVERIFY2(exposures.isEmpty(), qPrintable(exposures.join(QStringLiteral("; "))));
+    // Done, it is as open to the reader as the input: an ACL that names the
+    // reader is kept, one the folder would add is not.
+    QCOMPARE(readerMayOpen(QFile::encodeName(input + QStringLiteral(".morse"))), inputAcl);
 }
 
 void TestEncodeFile::cancelLeavesNoOutput_data()

@@ -16,6 +16,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using zelvane::test::writeFile;
@@ -36,6 +37,7 @@ struct StartSetup
     rlim_t fileSizeLimit = 0;   // RLIMIT_FSIZE, when not 0
     bool unreachableDisplay = false;
     int umask = -1; // set when not -1
+    QString locale; // LC_ALL, when not empty
 };
 
 void prepare(QProcess &process, const QString &folder, const StartSetup &setup)
@@ -48,6 +50,8 @@ void prepare(QProcess &process, const QString &folder, const StartSetup &setup)
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":64999"));
     }
+    if (!setup.locale.isEmpty())
+        env.insert(QStringLiteral("LC_ALL"), setup.locale);
     process.setProcessEnvironment(env);
     process.setChildProcessModifier([setup] {
         if (setup.ignoredSignal != 0)
@@ -140,7 +144,7 @@ bool hasHiddenFile(const QString &folder)
                        [](const QString &name) { return name.startsWith(QLatin1Char('.')); });
 }
 
-enum class Failure { Missing, Folder, Unreadable, ReadOnlyFolder, OutputIsFolder };
+enum class Failure { Missing, Folder, CharacterDevice, BlockDevice, Unreadable, ReadOnlyFolder, OutputIsFolder };
 
 enum class Hostile {
     LongBaseName,       // a base name of 245 bytes
@@ -154,6 +158,7 @@ enum class Hostile {
     FormatCharacters,   // bidirectional and zero-width characters in the text
     ByteOrderMark,      // a UTF-8 byte order mark at the start
     EscapesInName,      // terminal escapes in the file's name
+    NameInLocale,       // a name in UTF-8, reported under the locale of the row's name
 };
 
 } // namespace
@@ -246,6 +251,9 @@ void TestEncoderProgram::failures_data()
     QTest::addRow("no such file") << Failure::Missing
                                   << "TAVIK.EXE: cannot read \"%1/none.txt\": No such file or directory";
     QTest::addRow("a folder") << Failure::Folder << "TAVIK.EXE: \"%1/sub\" is a folder, not a text file";
+    QTest::addRow("a character device") << Failure::CharacterDevice
+                                        << "TAVIK.EXE: \"%1/null.txt\" is a device, not a text file";
+    QTest::addRow("a block device") << Failure::BlockDevice << "TAVIK.EXE: \"%1/disk\" is a device, not a text file";
     QTest::addRow("unreadable") << Failure::Unreadable << "TAVIK.EXE: cannot read \"%1/a.txt\": Permission denied";
     QTest::addRow("output folder not writable")
         << Failure::ReadOnlyFolder << "TAVIK.EXE: cannot write \"%1/ro/a.txt.morse\": Permission denied";
@@ -269,6 +277,16 @@ void TestEncoderProgram::failures()
     case Failure::Folder:
         QVERIFY(QDir(root).mkdir(QStringLiteral("sub")));
         target = root + QStringLiteral("/sub");
+        break;
+    case Failure::CharacterDevice:
+        // /dev/null under a name of its own: read, it would give an empty text.
+        target = root + QStringLiteral("/null.txt");
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), target));
+        break;
+    case Failure::BlockDevice:
+        target = root + QStringLiteral("/disk");
+        if (::mknod(QFile::encodeName(target).constData(), S_IFBLK | 0644, makedev(7, 0)) != 0)
+            QSKIP("making a block device's node needs root");
         break;
     case Failure::Unreadable:
         target = root + QStringLiteral("/a.txt");
@@ -445,6 +463,8 @@ void TestEncoderProgram::hostile_data()
     QTest::addRow("bidirectional and zero-width characters") << Hostile::FormatCharacters << 0;
     QTest::addRow("byte order mark") << Hostile::ByteOrderMark << 0;
     QTest::addRow("terminal escapes in the name") << Hostile::EscapesInName << 0;
+    QTest::addRow("C") << Hostile::NameInLocale << 0;
+    QTest::addRow("C.UTF-8") << Hostile::NameInLocale << 0;
 }
 
 void TestEncoderProgram::hostile()
@@ -606,6 +626,32 @@ void TestEncoderProgram::hostile()
                  qPrintable(run.out));
         QVERIFY(!run.out.contains(QChar(0x1B)) && !run.out.contains(QChar(0x07)) && !run.out.contains(QChar(0x202E)));
         QCOMPARE(readFile(dir_->filePath(name + QStringLiteral(".morse"))), QByteArray("... --- ...\n"));
+        break;
+    }
+    case Hostile::NameInLocale: {
+        // U+011B holds the byte 0x9B, the CSI of an 8-bit terminal: raw, the
+        // name would clear the screen there. A UTF-8 console shows the letter.
+        StartSetup setup;
+        setup.locale = QString::fromLatin1(QTest::currentDataTag());
+        const bool utf8 = setup.locale.endsWith(QStringLiteral("UTF-8"));
+        const QString name = QStringLiteral("\u011b2J.txt");
+        const QString shown = utf8 ? name : QStringLiteral("\\xC4\\x9B2J.txt");
+        const auto plain = [](const QString &text) {
+            return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        };
+        const Run missing = runEncoder(root, {name}, false, setup);
+        QCOMPARE(missing.exitCode, 1);
+        QCOMPARE(missing.err.trimmed(),
+                 QStringLiteral("TAVIK.EXE: cannot read \"%1\": No such file or directory").arg(shown));
+        writeFile(dir_->filePath(name), "SOS \u011b\n");
+        const Run run = runEncoder(root, {name}, false, setup);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.startsWith(QStringLiteral("Wrote %1/%2.morse\n").arg(QDir(root).canonicalPath(), shown)),
+                 qPrintable(run.out));
+        // The character without a code, from the text, is shown so too.
+        QVERIFY2(run.out.contains(utf8 ? QStringLiteral("'\u011b' x1") : QStringLiteral("'\\xC4\\x9B' x1")),
+                 qPrintable(run.out));
+        QCOMPARE(plain(missing.err) && plain(run.out), !utf8);
         break;
     }
     }

@@ -1,8 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
 //
-// The encoder's report: file names as a console or a window may show them.
+// The encoder's report: file names as a console or a window may show them,
+// and the report as a console in the user's character set may.
 
+#include "console_text.h"
 #include "report.h"
 
 #include <QtTest>
@@ -17,6 +19,8 @@ private Q_SLOTS:
     void shownName_data();
     void shownName();
     void summaryShowsTheOutputsName();
+    void forConsole_data();
+    void forConsole();
     void amountRead_data();
     void amountRead();
 };
@@ -60,6 +64,41 @@ void TestReport::summaryShowsTheOutputsName()
     result.ok = true;
     result.outputPath = "/tmp/\x1B]0;owned\x07.txt.morse";
     QVERIFY(formatSummary(result).starts_with("Wrote /tmp/\\e]0;owned\\a.txt.morse\n"));
+}
+
+void TestReport::forConsole_data()
+{
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("shown");
+
+    // U+011B ě is C4 9B in UTF-8: 9B is the CSI of an 8-bit terminal.
+    // clang-format off
+    QTest::addRow("UTF-8: as it is") << QByteArray("UTF-8") << QByteArray("\xC4\x9B" "2J.txt \xE2\x94\x80")
+                                     << QByteArray("\xC4\x9B" "2J.txt \xE2\x94\x80");
+    QTest::addRow("C locale: all but ASCII escaped") << QByteArray("ANSI_X3.4-1968") << QByteArray("\xC4\x9B" "2J.txt")
+                                                     << QByteArray("\\xC4\\x9B2J.txt");
+    QTest::addRow("C locale: line breaks and escapes kept")
+        << QByteArray("ANSI_X3.4-1968") << QByteArray("Wrote \\e<U+202E>\\xFF.txt\n") << QByteArray("Wrote \\e<U+202E>\\xFF.txt\n");
+    QTest::addRow("Latin-2 has the letter") << QByteArray("ISO-8859-2") << QByteArray("\xC4\x9B" "2J") << QByteArray("\xEC" "2J");
+    QTest::addRow("Latin-1 has one letter, not the other")
+        << QByteArray("ISO-8859-1") << QByteArray("\xC3\xA9\xC4\x9B") << QByteArray("\xE9\\xC4\\x9B");
+    QTest::addRow("KOI8-R: a letter, and a line drawn with a byte 0x80")
+        << QByteArray("KOI8-R") << QByteArray("\xD0\x96\xE2\x94\x80") << QByteArray("\xF6\\xE2\\x94\\x80");
+    QTest::addRow("Latin-1: a C1 control") << QByteArray("ISO-8859-1") << QByteArray("a\xC2\x9B" "b")
+                                           << QByteArray("a\\xC2\\x9Bb");
+    QTest::addRow("a set the system does not know") << QByteArray("NO-SUCH-SET") << QByteArray("\xC3\xA9!")
+                                                    << QByteArray("\\xC3\\xA9!");
+    QTest::addRow("not UTF-8") << QByteArray("ISO-8859-2") << QByteArray("\xFF\xC4") << QByteArray("\\xFF\\xC4");
+    // clang-format on
+}
+
+void TestReport::forConsole()
+{
+    QFETCH(QByteArray, charset);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, shown);
+    QCOMPARE(QByteArray::fromStdString(tavik::forConsole(text.toStdString(), charset.toStdString())), shown);
 }
 
 void TestReport::amountRead_data()

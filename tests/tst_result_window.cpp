@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -129,7 +130,7 @@ void TestResultWindow::amountReadWithoutAKnownSize_data()
 {
     QTest::addColumn<bool>("endless");
     QTest::addRow("a pipe") << false;
-    QTest::addRow("/dev/zero through a link") << true;
+    QTest::addRow("a pipe that never ends") << true;
 }
 
 void TestResultWindow::amountReadWithoutAKnownSize()
@@ -137,10 +138,12 @@ void TestResultWindow::amountReadWithoutAKnownSize()
     QFETCH(bool, endless);
     QTemporaryDir dir;
     const QString input = dir.filePath(endless ? QStringLiteral("zero.txt") : QStringLiteral("pipe.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+    // Endless, the pipe is fed zero bytes until the work stops reading it.
+    QProcess feeder;
     if (endless)
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), input));
-    else
-        QCOMPARE(::mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        feeder.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec cat /dev/zero >\"$1\""), QStringLiteral("sh"), input});
 
     auto window = std::make_unique<tavik::ResultWindow>(input.toStdString());
     bool ended = false;
@@ -160,10 +163,14 @@ void TestResultWindow::amountReadWithoutAKnownSize()
         const qulonglong first = amount();
         ZELVANE_TRY_VERIFY_WITH_TIMEOUT(amount() > first, 30000);
         QVERIFY(bar->isVisible());
+        // Busy: a bar of no known end, not an empty one that looks stalled.
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 0);
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QVERIFY(ended);
         window.reset(); // cancels the work and waits for it
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QVERIFY(feeder.waitForFinished(30000));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("zero.txt")});
         return;
     }
@@ -174,6 +181,8 @@ void TestResultWindow::amountReadWithoutAKnownSize()
     QCOMPARE(::write(writer, text.constData(), std::size_t(text.size())), ssize_t(text.size()));
     ZELVANE_TRY_COMPARE_WITH_TIMEOUT(summary->toPlainText(), QStringLiteral("Read 5,000 bytes (5.0 kB) so far"), 30000);
     QVERIFY(bar->isVisible());
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 0);
     QCOMPARE(::write(writer, "sos\n", 4), ssize_t(4));
     ZELVANE_TRY_COMPARE_WITH_TIMEOUT(summary->toPlainText(), QStringLiteral("Read 5,004 bytes (5.0 kB) so far"), 30000);
     closeWriter.dismiss();
@@ -205,6 +214,11 @@ void TestResultWindow::showsBeforeASlowResult()
             writePipe();
     });
     window.start();
+    // Due within a fifth of a second of the start: a slow result is not
+    // waited for longer than a user notices.
+    auto *appear = window.findChild<QTimer *>(QStringLiteral("appear"));
+    QVERIFY(appear && appear->isActive());
+    QVERIFY2(appear->interval() <= 200, qPrintable(QString::number(appear->interval())));
     ZELVANE_TRY_VERIFY(window.isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoding notes.txt ..."));

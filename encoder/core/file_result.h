@@ -16,8 +16,8 @@ struct Progress
     std::atomic<std::uint64_t> bytesRead{0};
     std::atomic<std::uint64_t> bytesTotal{0}; // 0 when the size is not known
     std::atomic<bool> cancel{false};
-    // Set while the work waits on a read of its input, which a device or a
-    // pipe may never answer: a window that closes then need not wait for it.
+    // Set while the work waits on a read of its input, which a pipe may
+    // never answer: a window that closes then need not wait for it.
     std::atomic<bool> reading{false};
 };
 

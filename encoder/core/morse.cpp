@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "morse.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tavik {
@@ -109,9 +110,7 @@ const std::array<ByteEntry, 256> &byteTable()
 
 std::string invalidByteText(unsigned char byte)
 {
-    char text[5];
-    std::snprintf(text, sizeof text, "\\x%02X", byte);
-    return text;
+    return "\\x" + hexadecimal(byte, 2);
 }
 
 std::string utf8(char32_t c)
@@ -144,7 +143,7 @@ struct Lead
     unsigned char low, high;
 };
 
-Lead leadOf(unsigned char b)
+constexpr Lead leadOfByte(unsigned char b)
 {
     if (b >= 0xC2 && b <= 0xDF)
         return {2, 0x80, 0xBF};
@@ -163,13 +162,27 @@ Lead leadOf(unsigned char b)
     return {0, 0, 0};
 }
 
+// Looked up, not branched on: text in other scripts has a lead byte for
+// every character.
+constexpr std::array<Lead, 256> leads = [] {
+    std::array<Lead, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[static_cast<std::size_t>(b)] = leadOfByte(static_cast<unsigned char>(b));
+    return t;
+}();
+
+inline Lead leadOf(unsigned char b)
+{
+    return leads[b];
+}
+
 // Whether `b` may stand at `index` (1..3) of a sequence with this lead.
-bool fits(const Lead &lead, int index, unsigned char b)
+inline bool fits(const Lead &lead, int index, unsigned char b)
 {
     return index == 1 ? (b >= lead.low && b <= lead.high) : (b >= 0x80 && b <= 0xBF);
 }
 
-char32_t decode(const unsigned char *s, int length)
+inline char32_t decode(const unsigned char *s, int length)
 {
     switch (length) {
     case 2:
@@ -182,6 +195,44 @@ char32_t decode(const unsigned char *s, int length)
     }
 }
 
+// The codes of characters beyond ASCII, by code point: all of them lie
+// below U+0100.
+const std::array<const char *, 256> &latin1Codes()
+{
+    static const std::array<const char *, 256> codes = [] {
+        std::array<const char *, 256> t{};
+        for (const MorseEntry &entry : codeTable) {
+            if (entry.character >= 128)
+                t.at(entry.character) = entry.code;
+        }
+        return t;
+    }();
+    return codes;
+}
+
+// The key of a byte that is not UTF-8, beside the code points.
+constexpr std::uint32_t invalidKey = 0x8000'0000;
+
+// The text a character with no code is listed by.
+std::string textOf(std::uint32_t key)
+{
+    if (key & invalidKey)
+        return invalidByteText(static_cast<unsigned char>(key));
+    return utf8(key);
+}
+
+// The key of a listed text: one character as UTF-8, or "\xNN".
+std::uint32_t keyOf(std::string_view text)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+    if (text.size() == 4 && text[0] == '\\' && text[1] == 'x')
+        return invalidKey | static_cast<std::uint32_t>(std::strtoul(std::string(text.substr(2)).c_str(), nullptr, 16));
+    const Lead lead = leadOf(s[0]);
+    if (lead.length == 0 || text.size() != static_cast<std::size_t>(lead.length))
+        return s[0];
+    return decode(s, lead.length);
+}
+
 } // namespace
 
 const std::vector<MorseEntry> &morseTable()
@@ -189,29 +240,36 @@ const std::vector<MorseEntry> &morseTable()
     return codeTable;
 }
 
-void MorseEncoder::recordUnknown(std::string_view text)
+MorseEncoder::MorseEncoder()
+    : latin1Codes_(latin1Codes().data())
 {
-    std::vector<UnknownCharacter> &list = stats_.unknownCharacters;
-    const std::string key(text);
-    if (const auto it = listed_.find(key); it != listed_.end()) {
-        ++list[it->second].count;
-    } else if (list.size() < listLimit_) {
-        listed_.emplace(key, list.size());
-        list.push_back({key, stats_.lines + 1, stats_.characters - lineStart_ + 1, 1});
-    }
-    ++stats_.unknown;
-    ++stats_.characters;
+    clearListed();
+}
+
+void MorseEncoder::clearListed()
+{
+    std::fill(std::begin(slotKeys_), std::end(slotKeys_), emptySlot);
+    stats_.unknownCharacters.clear();
+}
+
+void MorseEncoder::listUnknown(std::uint32_t key)
+{
+    std::size_t slot = slotOf(key);
+    while (slotKeys_[slot] != emptySlot)
+        slot = (slot + 1) % slotCount;
+    slotKeys_[slot] = key;
+    slotIndex_[slot] = static_cast<std::uint8_t>(stats_.unknownCharacters.size());
+    stats_.unknownCharacters.push_back({textOf(key), stats_.lines + 1, stats_.characters - lineStart_, 1});
 }
 
 void MorseEncoder::listOnly(const std::vector<std::string> &texts)
 {
-    stats_.unknownCharacters.clear();
-    listed_.clear();
-    for (const std::string &text : texts) {
-        listed_.emplace(text, stats_.unknownCharacters.size());
-        stats_.unknownCharacters.push_back({text, 0, 0, 0});
+    clearListed();
+    listLimit_ = std::min(texts.size(), maxListed);
+    for (std::size_t i = 0; i < listLimit_; ++i) {
+        listUnknown(keyOf(texts[i]));
+        stats_.unknownCharacters.back() = {texts[i], 0, 0, 0};
     }
-    listLimit_ = texts.size();
 }
 
 std::size_t MorseEncoder::emitCode(std::string_view code, char *out)
@@ -232,9 +290,9 @@ std::size_t MorseEncoder::encodeNonAscii(char32_t c, char *out)
         atTextStart_ = false;
         return 0;
     }
-    for (const MorseEntry &entry : codeTable) {
-        if (entry.character == c)
-            return emitCode(entry.code, out);
+    if (c < 256) {
+        if (const char *code = latin1Codes_[c])
+            return emitCode(code, out);
     }
     // Other blanks: no-break space and the like separate words too.
     if (c == 0x00A0 || c == 0x2007 || c == 0x202F || (c >= 0x2000 && c <= 0x200A) || c == 0x3000) {
@@ -243,15 +301,40 @@ std::size_t MorseEncoder::encodeNonAscii(char32_t c, char *out)
         ++stats_.characters;
         return 0;
     }
-    recordUnknown(utf8(c));
+    recordUnknown(c);
     return 0;
+}
+
+std::size_t MorseEncoder::encodeRun(const unsigned char *&p, const unsigned char *end, char *out)
+{
+    // Text in other scripts is read here without going back to the byte loop
+    // for each character: most have no code, and are only counted.
+    char *const start = out;
+    while (p < end && *p >= 0x80) {
+        const Lead lead = leadOf(*p);
+        const int n = lead.length;
+        if (n == 0 || end - p < n || !fits(lead, 1, p[1]) || (n > 2 && !fits(lead, 2, p[2]))
+            || (n > 3 && !fits(lead, 3, p[3]))) {
+            out += decodeMultibyte(p, end, out); // not UTF-8, or cut at the piece's end
+            continue;
+        }
+        const char32_t c = decode(p, n);
+        p += n;
+        // Beyond U+00FF only blanks (U+2000 to U+3000) and the byte order
+        // mark are more than a character with no code.
+        if (c >= 0x100 && (c < 0x2000 || c > 0x3000) && c != 0xFEFF) [[likely]]
+            recordUnknown(c);
+        else
+            out += encodeNonAscii(c, out);
+    }
+    return static_cast<std::size_t>(out - start);
 }
 
 std::size_t MorseEncoder::decodeMultibyte(const unsigned char *&p, const unsigned char *end, char *out)
 {
     const Lead lead = leadOf(*p);
     if (lead.length == 0) {
-        recordUnknown(invalidByteText(*p++));
+        recordUnknown(invalidKey | *p++);
         return 0;
     }
     int have = 1;
@@ -271,7 +354,7 @@ std::size_t MorseEncoder::decodeMultibyte(const unsigned char *&p, const unsigne
         return 0;
     }
     // Not a valid sequence: the lead byte has no code; the rest is read anew.
-    recordUnknown(invalidByteText(*p++));
+    recordUnknown(invalidKey | *p++);
     return 0;
 }
 
@@ -325,10 +408,10 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
             stats_.encoded = encoded;
             gap_ = static_cast<Gap>(state);
             if (*q < 0x80) {
-                recordUnknown(std::string_view(reinterpret_cast<const char *>(q), 1));
+                recordUnknown(*q);
                 ++q;
             } else {
-                out += decodeMultibyte(q, end, out);
+                out += encodeRun(q, end, out);
             }
             stretch = q;
             encoded = stats_.encoded;
@@ -359,7 +442,7 @@ std::size_t MorseEncoder::rejectPartial(char *out)
     const int restLength = partialLength_ - 1;
     std::memcpy(rest, partial_ + 1, static_cast<std::size_t>(restLength));
     partialLength_ = 0;
-    recordUnknown(invalidByteText(partial_[0]));
+    recordUnknown(invalidKey | partial_[0]);
     return encode({reinterpret_cast<const char *>(rest), static_cast<std::size_t>(restLength)}, out);
 }
 
@@ -412,6 +495,8 @@ void encodePiece(std::string_view piece, EncodedPiece &result, bool first, const
     encoder.startAfterLetter(first);
     if (listed)
         encoder.listOnly(*listed);
+    else
+        encoder.listForPiece();
     result.size = encoder.encode(piece, result.buffer.get());
     result.size += encoder.flushPartial(result.buffer.get() + result.size);
     result.stats = encoder.stats();
@@ -525,6 +610,18 @@ std::string MorseEncoder::encodeAll(std::string_view input, EncodingStats *stats
     if (stats)
         *stats = encoder.stats();
     return out;
+}
+
+std::string hexadecimal(std::uint32_t value, std::size_t digits)
+{
+    std::string text;
+    do {
+        text.insert(text.begin(), "0123456789ABCDEF"[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    if (text.size() < digits)
+        text.insert(0, digits - text.size(), '0');
+    return text;
 }
 
 } // namespace tavik

@@ -47,12 +47,19 @@ struct EncodingStats
 class MorseEncoder
 {
 public:
+    MorseEncoder();
+
     // What separates the next letter from what came before.
     enum class Gap : std::uint8_t { LineStart, Letter, Word };
 
     // How many distinct characters with no code the stats list: the memory
     // they take stays small however varied the text.
     static constexpr std::size_t maxListed = 10;
+
+    // How many a piece of a text lists before the text's own list is known:
+    // enough that the counts of the text's first ones are in its list unless
+    // the piece is unusually varied, when the joiner counts it again.
+    static constexpr std::size_t maxListedInPiece = 128;
 
     // The most output one byte of input can give; callers size buffers with it.
     static constexpr std::size_t maxOutputPerByte = 11;
@@ -85,12 +92,39 @@ public:
     // Counts these characters with no code, and lists no other: for a piece
     // of a text whose list is already full.
     void listOnly(const std::vector<std::string> &texts);
+    // Lists up to maxListedInPiece: for a piece of a text whose list is not.
+    void listForPiece() { listLimit_ = maxListedInPiece; }
 
     // Convenience for small texts.
     static std::string encodeAll(std::string_view input, EncodingStats *stats = nullptr);
 
 private:
-    void recordUnknown(std::string_view text);
+    // Counts a character with no code, named by its key: the code point, or
+    // a flag with the byte for a byte that is not UTF-8. The listed keys sit
+    // in a small open-addressed table: a look-up is mostly one probe, and
+    // builds no string.
+    void recordUnknown(std::uint32_t key)
+    {
+        ++stats_.unknown;
+        ++stats_.characters;
+        for (std::size_t slot = slotOf(key);; slot = (slot + 1) % slotCount) {
+            if (slotKeys_[slot] == key) {
+                ++stats_.unknownCharacters[slotIndex_[slot]].count;
+                return;
+            }
+            if (slotKeys_[slot] == emptySlot)
+                break;
+        }
+        if (stats_.unknownCharacters.size() < listLimit_)
+            listUnknown(key);
+    }
+    void listUnknown(std::uint32_t key);
+    void clearListed();
+    static constexpr std::size_t slotCount = 256;
+    static constexpr std::uint32_t emptySlot = 0xFFFF'FFFF; // no character's key
+    static_assert(maxListedInPiece <= slotCount / 2, "the table stays sparse");
+    static std::size_t slotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 24; }
+    std::size_t encodeRun(const unsigned char *&p, const unsigned char *end, char *out);
     std::size_t emitCode(std::string_view code, char *out);
     std::size_t encodeNonAscii(char32_t c, char *out);
     std::size_t decodeMultibyte(const unsigned char *&p, const unsigned char *end, char *out);
@@ -108,7 +142,10 @@ private:
     std::uint64_t lineStart_ = 0; // characters before the current line
     bool atTextStart_ = true;
     std::size_t listLimit_ = maxListed;
-    std::unordered_map<std::string, std::size_t> listed_; // text -> index in unknownCharacters
+    // The keys of stats_.unknownCharacters and their places in it.
+    std::uint32_t slotKeys_[slotCount];
+    std::uint8_t slotIndex_[slotCount];
+    const char *const *latin1Codes_;
     EncodingStats stats_;
 };
 
@@ -172,5 +209,10 @@ struct MorseEntry
     const char *code;
 };
 const std::vector<MorseEntry> &morseTable();
+
+// `value` in upper-case hexadecimal, with leading zeros to `digits` digits at
+// least: hexadecimal(0x41, 4) is "0041". For the encoder's texts, without the
+// C library's formatted output, which is a tenth of the Windows program.
+std::string hexadecimal(std::uint32_t value, std::size_t digits);
 
 } // namespace tavik

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "report.h"
 
-#include <cstdio>
 #include <iterator>
 
 namespace tavik {
@@ -89,9 +88,7 @@ std::string describeCharacter(const std::string &text)
         return "byte 0x" + text.substr(2);
     const char32_t c = codePoint(text);
     if (isInvisible(c)) {
-        char code[12];
-        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-        return code;
+        return "U+" + hexadecimal(c, 4);
     }
     return "'" + text + "'";
 }
@@ -102,10 +99,8 @@ std::string shownName(std::string_view name)
     shown.reserve(name.size());
     while (!name.empty()) {
         const std::size_t length = sequenceLength(name);
-        char code[16];
         if (length == 0) {
-            std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(name[0])));
-            shown += code;
+            shown += "\\x" + hexadecimal(static_cast<unsigned char>(name[0]), 2);
             name.remove_prefix(1);
             continue;
         }
@@ -122,11 +117,21 @@ std::string shownName(std::string_view name)
         } else if (c == 0x1B) {
             shown += "\\e";
         } else {
-            std::snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(c));
-            shown += code;
+            shown += "<U+" + hexadecimal(c, 4) + ">";
         }
     }
     return shown;
+}
+
+std::string notATextFile(std::string_view name, NotText what)
+{
+    // Appended piece by piece: GCC 12 takes "\"" + a string for an overlapping copy.
+    std::string text(1, '"');
+    text += shownName(name);
+    text += "\" is a ";
+    text += what == NotText::Folder ? "folder" : "device";
+    text += ", not a text file";
+    return text;
 }
 
 std::string formatSummary(const FileResult &result)

@@ -22,12 +22,19 @@ std::string describeCharacter(const std::string &text);
 // name could move a terminal's cursor, retitle it or reorder the text around it.
 std::string shownName(std::string_view name);
 
+// What a name refused as no text file opens.
+enum class NotText { Folder, Device };
+
+// Why the name is refused, in the same words on every platform:
+// "\"/dev/null\" is a device, not a text file", the name as shownName shows it.
+std::string notATextFile(std::string_view name, NotText what);
+
 // The report on a finished encoding, as lines of plain text: the output path,
 // the counts, and the first few distinct characters with no code, each with
 // how often and where it first stands.
 std::string formatSummary(const FileResult &result);
 
-// How much of an input of no known size (a pipe, a device) has been read:
+// How much of an input of no known size (a pipe) has been read:
 // "Read 1,234,567 bytes (1.2 MB) so far".
 std::string formatAmountRead(std::uint64_t bytes);
 

@@ -20,6 +20,7 @@
 #include <stop_token>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -38,6 +39,13 @@ enum SlotState : int { SlotFree, SlotFilling, SlotActive, SlotClosed };
 std::atomic<int> temporaryState{SlotFree};
 int temporaryFolder = -1;
 std::string temporaryName; // read by the handlers only while the slot is active
+std::atomic<TemporaryChanged> temporaryChanged{nullptr};
+
+void reportChange(int fd)
+{
+    if (const TemporaryChanged hook = temporaryChanged.load())
+        hook(fd);
+}
 
 void onEndingSignal(int number)
 {
@@ -102,6 +110,97 @@ private:
     int fd_;
 };
 
+// The process's umask, read where the system tells it without a change: set
+// and set back, it would be 022 for a moment to a file another thread makes.
+mode_t currentUmask()
+{
+    const Descriptor status(open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (status.get() >= 0 && (n = read(status.get(), buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    if (const std::size_t at = text.find("\nUmask:\t"); at != std::string::npos)
+        return static_cast<mode_t>(std::strtoul(text.c_str() + at + 8, nullptr, 8)) & 0777;
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// A file's access ACL as Linux keeps it in this attribute: a 4-byte version
+// (2), then 8-byte entries of a 2-byte tag, 2-byte permissions and a 4-byte
+// id, little-endian.
+constexpr char aclAttribute[] = "system.posix_acl_access";
+enum AclTag : unsigned { AclUserObj = 0x01, AclGroupObj = 0x04, AclMask = 0x10, AclOther = 0x20 };
+
+// The ACL of the file open as `fd`; empty when it has none beyond its mode, or
+// its file system none at all. Returns 0 or an error number.
+int readAcl(int fd, std::string &acl)
+{
+    for (;;) {
+        acl.clear();
+        const ssize_t size = fgetxattr(fd, aclAttribute, nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+        acl.resize(static_cast<std::size_t>(size));
+        const ssize_t got = fgetxattr(fd, aclAttribute, acl.data(), acl.size());
+        if (got >= 0) {
+            acl.resize(static_cast<std::size_t>(got));
+            if (acl.size() < 4 || (acl.size() - 4) % 8 != 0 || acl[0] != 2)
+                acl.clear(); // not a form this code knows: the mode alone
+            return 0;
+        }
+        if (errno != ERANGE)
+            return errno == ENODATA || errno == ENOTSUP ? 0 : errno;
+        // It grew meanwhile: ask again.
+    }
+}
+
+// Who may read and write the output once it is done: no one the input does
+// not admit, nor more than the input admits them, less the umask.
+struct Access
+{
+    mode_t mode = 0; // its permission bits where it has no ACL
+    std::string acl; // the input's ACL so limited, or empty for none
+};
+
+Access outputAccess(const struct stat &input, const std::string &inputAcl, mode_t mask, bool sameGroup)
+{
+    const mode_t keep = 0666 & ~mask;
+    Access access;
+    if (inputAcl.empty()) {
+        // Its group's bits mean the input's only where it has the input's group.
+        access.mode = input.st_mode & keep & (sameGroup ? 0777 : 0707);
+        return access;
+    }
+    // With an ACL, the mode's group bits are its mask, which limits the
+    // owning group's entry and those of named users and groups. The entries
+    // of the owner, the owning group (none where the output has another
+    // group), the mask and others are cut to the bits kept; named users and
+    // groups keep theirs, which the mask then limits.
+    access.acl = inputAcl;
+    unsigned user = 0, group = 0, maskEntry = 7, other = 0;
+    for (std::size_t at = 4; at + 8 <= access.acl.size(); at += 8) {
+        auto *entry = reinterpret_cast<unsigned char *>(access.acl.data() + at);
+        const unsigned tag = entry[0] | unsigned(entry[1]) << 8;
+        unsigned perm = entry[2] | unsigned(entry[3]) << 8;
+        if (tag == AclUserObj)
+            user = perm &= (keep >> 6) & 7;
+        else if (tag == AclGroupObj)
+            group = perm &= (keep >> 3) & (sameGroup ? 7 : 0);
+        else if (tag == AclMask)
+            maskEntry = perm &= (keep >> 3) & 7;
+        else if (tag == AclOther)
+            other = perm &= keep & 7;
+        entry[2] = static_cast<unsigned char>(perm);
+        entry[3] = static_cast<unsigned char>(perm >> 8);
+    }
+    // Where the output cannot have an ACL: its mode alone, with the owning
+    // group's bits as the mask lets them be.
+    access.mode = static_cast<mode_t>(user << 6 | (group & maskEntry) << 3 | other);
+    return access;
+}
+
 // The output while it is written: a hidden file beside it, removed when this
 // goes out of scope unless it was committed, and meanwhile known to the
 // signal and exit handlers.
@@ -113,9 +212,10 @@ public:
     TemporaryOutput &operator=(const TemporaryOutput &) = delete;
     ~TemporaryOutput() { discard(); }
 
-    // Creates it in the folder `folder` with permissions `mode` (which the
-    // kernel reduces by the umask). Returns 0 or an error number.
-    int create(int folder, const std::string &outputName, mode_t mode)
+    // Creates it in the folder `folder`, open to its owner alone, whatever
+    // the folder would give others: a group by its setgid bit, readers by
+    // its default ACL. Returns 0 or an error number.
+    int create(int folder, const std::string &outputName)
     {
         // Named after the output, cut so that the name is legal whenever the
         // output's own is: "." + name + "." + 6 random letters.
@@ -132,7 +232,9 @@ public:
             // thread at any moment, and must then find it, or make none.
             if (!announce(folder, name))
                 return ECANCELED;
-            const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+            // With no group or other bits, an ACL from the folder's default
+            // has a mask of nothing: its entries admit no one.
+            const int fd = openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
             if (fd < 0) {
                 const int error = errno;
                 withdraw();
@@ -143,6 +245,7 @@ public:
             folder_ = folder;
             fd_ = fd;
             name_ = std::move(name);
+            reportChange(fd_);
             return 0;
         }
         return EEXIST;
@@ -150,18 +253,40 @@ public:
 
     int fd() const { return fd_; }
 
-    // Gives it the group `group`, so that its group permissions mean what the
-    // input's do; where the user may not, takes them away instead, so that
-    // the user's own group cannot read it. Returns 0 or an error number.
-    int takeGroup(gid_t group)
+    // Gives it the access the input gives (`input` its status, `inputAcl`
+    // its ACL), less the umask: the input's group, so that its group
+    // permissions mean what the input's do, or where the user may not give it
+    // that group, no group permissions; then the input's ACL or none, then
+    // the permissions. Each step opens it to no one the input does not
+    // admit. Returns 0 or an error number.
+    int takeAccess(const struct stat &input, const std::string &inputAcl)
     {
         struct stat made = {};
         if (fstat(fd_, &made) != 0)
             return errno;
-        if (made.st_gid == group || fchown(fd_, static_cast<uid_t>(-1), group) == 0)
-            return 0;
-        if ((made.st_mode & 070) != 0 && fchmod(fd_, made.st_mode & 0707) != 0)
+        bool sameGroup = made.st_gid == input.st_gid;
+        if (!sameGroup && fchown(fd_, static_cast<uid_t>(-1), input.st_gid) == 0) {
+            sameGroup = true;
+            reportChange(fd_);
+        }
+        const Access access = outputAccess(input, inputAcl, currentUmask(), sameGroup);
+        if (!access.acl.empty()) {
+            if (fsetxattr(fd_, aclAttribute, access.acl.data(), access.acl.size(), 0) == 0) {
+                reportChange(fd_);
+                return 0; // which set the permission bits too
+            }
+            if (errno != ENOTSUP)
+                return errno;
+        }
+        // An ACL from the folder's default is taken away before the mode
+        // gives its mask any bits.
+        if (fremovexattr(fd_, aclAttribute) == 0)
+            reportChange(fd_);
+        else if (errno != ENODATA && errno != ENOTSUP)
             return errno;
+        if (fchmod(fd_, access.mode) != 0)
+            return errno;
+        reportChange(fd_);
         return 0;
     }
 
@@ -248,14 +373,21 @@ void encodeInto(FileResult &result, Progress *progress, std::size_t pieceSize)
     if (inputPath.empty())
         return fail("no file name was given");
 
+    // A device is no text file, and is refused before it is opened: opening
+    // one may act (a tape rewinds, a watchdog starts) or wait for ever.
+    struct stat info = {};
+    const auto isDevice = [&] { return S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode); };
+    if (stat(inputPath.c_str(), &info) == 0 && isDevice())
+        return fail(notATextFile(inputPath, NotText::Device));
     const Descriptor input(open(inputPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (input.get() < 0)
         return fail(cannotRead(inputPath, errno));
-    struct stat info = {};
     if (fstat(input.get(), &info) != 0)
         return fail(cannotRead(inputPath, errno));
     if (S_ISDIR(info.st_mode))
-        return fail(quoted(inputPath) + " is a folder, not a text file");
+        return fail(notATextFile(inputPath, NotText::Folder));
+    if (isDevice()) // put in the name's place meanwhile
+        return fail(notATextFile(inputPath, NotText::Device));
     if (S_ISREG(info.st_mode)) {
         posix_fadvise(input.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
         if (progress)
@@ -276,11 +408,13 @@ void encodeInto(FileResult &result, Progress *progress, std::size_t pieceSize)
     const Descriptor folder(open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         return fail(cannotWrite(outputPath, errno));
-    // No more readable than the input: its read and write bits, less the umask.
+    std::string inputAcl;
+    if (const int error = readAcl(input.get(), inputAcl))
+        return fail(cannotRead(inputPath, error));
     TemporaryOutput output;
-    if (const int error = output.create(folder.get(), outputName, info.st_mode & 0666))
+    if (const int error = output.create(folder.get(), outputName))
         return fail(cannotWrite(outputPath, error));
-    if (const int error = output.takeGroup(info.st_gid))
+    if (const int error = output.takeAccess(info, inputAcl))
         return fail(cannotWrite(outputPath, error));
 
     // The input is read in pieces cut where no character is split; up to
@@ -459,6 +593,11 @@ void removeTemporaryNow()
 {
     if (temporaryState.exchange(SlotClosed) == SlotActive)
         unlinkat(temporaryFolder, temporaryName.c_str(), 0);
+}
+
+void setTemporaryChangedHook(TemporaryChanged hook)
+{
+    temporaryChanged = hook;
 }
 
 void removeTemporaryOnExit()

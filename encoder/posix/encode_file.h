@@ -20,8 +20,10 @@ inline constexpr std::size_t defaultPieceSize = 256 << 10;
 // temporary file in the same folder and renamed into place only when
 // complete, so a failure leaves no partial output and an older output
 // untouched. The output gets the input's read and write permissions less the
-// umask, and its group; where the user may not give it that group, no group
-// permissions. Memory use does not grow with the file's size. The input is only read.
+// umask, its group (where the user may not give it that group, no group
+// permissions) and its ACL so limited, and none the folder would give; until
+// then it is open to its owner alone. Memory use does not grow with the
+// file's size. The input is only read.
 FileResult encodeFile(const std::string &inputPath, Progress *progress = nullptr,
                       std::size_t pieceSize = defaultPieceSize);
 
@@ -34,5 +36,11 @@ void removeTemporaryOnExit();
 // made: for a program that ends while the work is still under way. Safe in a
 // signal handler.
 void removeTemporaryNow();
+
+// For tests: called with the temporary output's descriptor right after it is
+// made and after each later change of its group, permissions or ACL, so that
+// a test can see who may open it at each of those moments. None by default.
+using TemporaryChanged = void (*)(int fd);
+void setTemporaryChangedHook(TemporaryChanged hook);
 
 } // namespace tavik

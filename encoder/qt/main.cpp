@@ -5,6 +5,7 @@
 // FILE.morse. With a display it shows the result in a window of its own;
 // without one it prints the report.
 
+#include "console_text.h"
 #include "display_choice.h"
 #include "encode_file.h"
 #include "process_basics.h"
@@ -25,11 +26,14 @@ std::string fileName;
 int reportOnConsole()
 {
     const tavik::FileResult result = tavik::encodeFile(fileName);
+    // In the console's character set: UTF-8 that it cannot show, or that an
+    // 8-bit terminal reads as controls, is escaped.
+    const std::string charset = tavik::localeCharset();
     if (!result.ok) {
-        std::fprintf(stderr, "TAVIK.EXE: %s\n", result.error.c_str());
+        std::fprintf(stderr, "TAVIK.EXE: %s\n", tavik::forConsole(result.error, charset).c_str());
         return 1;
     }
-    std::fputs(tavik::formatSummary(result).c_str(), stdout);
+    std::fputs(tavik::forConsole(tavik::formatSummary(result), charset).c_str(), stdout);
     if (!result.preview.empty())
         std::printf("Morse text:\n%s", tavik::formatPreview(result.preview, 5, 200).c_str());
     return 0;

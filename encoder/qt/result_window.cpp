@@ -43,7 +43,7 @@ QString shownBaseName(const std::string &fileName)
 constexpr int summaryLines = 12;
 
 // Work that takes longer than this shows the window before its result.
-constexpr qint64 appearAfterMs = 200;
+constexpr int appearAfterMs = 200;
 
 // Screen readers read the loose labels of a window as it comes up, in place
 // of its description; the heading is exposed as a heading, and its text is
@@ -88,6 +88,15 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
         std::_Exit(1);
     })
 {
+    // The work begins at once: a small file's result is there before the
+    // window is built, and comes with the event loop's first turn.
+    worker_ = std::jthread([this] {
+        result_ = encodeFile(fileName_, &progress_);
+        finished_ = true;
+        // Delivered on the window's thread; dropped if the window is gone.
+        QMetaObject::invokeMethod(this, &ResultWindow::finish, Qt::QueuedConnection);
+    });
+
     static const bool accessibleFactoryInstalled = [] {
         QAccessible::installFactory(resultWindowAccessible);
         return true;
@@ -145,11 +154,12 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     morse_->setTabChangesFocus(true);
     morse_->hide();
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    close_ = buttons->button(QDialogButtonBox::Close);
+    // Added by its text: a standard button would look up an icon in the
+    // icon theme first (a tenth of the time to the window), only to drop it.
+    auto *buttons = new QDialogButtonBox(this);
+    close_ = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
     close_->setObjectName(QStringLiteral("close"));
     close_->setDefault(true);
-    close_->setIcon(QIcon());
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -160,9 +170,19 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     layout->addWidget(buttons);
     resize(windowWidth, 160);
 
+    // The result is signalled when it is there; the progress is looked at
+    // while the work runs.
     timer_ = new QTimer(this);
     timer_->setInterval(50);
     connect(timer_, &QTimer::timeout, this, &ResultWindow::poll);
+    appearTimer_ = new QTimer(this);
+    appearTimer_->setObjectName(QStringLiteral("appear"));
+    appearTimer_->setSingleShot(true);
+    appearTimer_->setInterval(appearAfterMs);
+    connect(appearTimer_, &QTimer::timeout, this, [this] {
+        if (!isVisible())
+            appear();
+    });
     // Closed while it works, the program ends: the work may be waiting for
     // ever (a pipe nobody writes), and cancelling can only be seen between reads.
     connect(this, &QDialog::finished, this, [this] {
@@ -187,12 +207,17 @@ void ResultWindow::start()
 {
     describe(QStringLiteral("Encoding %1 ...").arg(displayedName()), QString());
     setHeading(QStringLiteral("Encoding %1 ..."));
-    worker_ = std::jthread([this] {
-        result_ = encodeFile(fileName_, &progress_);
-        finished_ = true;
-    });
-    sinceStart_.start();
     timer_->start();
+    appearTimer_->start();
+}
+
+void ResultWindow::finish()
+{
+    timer_->stop();
+    appearTimer_->stop();
+    worker_.join();
+    done_ = true;
+    showResult();
 }
 
 // Shown with its result, the window is read out whole as it comes up, and
@@ -209,19 +234,14 @@ void ResultWindow::appear()
 
 void ResultWindow::poll()
 {
-    if (finished_) {
-        timer_->stop();
-        worker_.join();
-        done_ = true;
-        showResult();
-        return;
-    }
+    if (finished_)
+        return; // finish() is on its way
     const std::uint64_t total = progress_.bytesTotal;
     if (total >= progressThreshold) {
         progressBar_->show();
         progressBar_->setValue(static_cast<int>(progress_.bytesRead * 1000 / total));
     } else if (total == 0) {
-        // A pipe or a device, which may never end: a busy bar and the amount
+        // A pipe, which may never end: a busy bar and the amount
         // read show that it runs, and that it may be closed.
         progressBar_->setRange(0, 0);
         progressBar_->show();
@@ -229,7 +249,7 @@ void ResultWindow::poll()
         if (summary_->toPlainText() != read)
             summary_->setPlainText(read);
     }
-    if (!isVisible() && (progressBar_->isVisibleTo(this) || sinceStart_.elapsed() >= appearAfterMs))
+    if (!isVisible() && progressBar_->isVisibleTo(this))
         appear();
 }
 

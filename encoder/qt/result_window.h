@@ -5,8 +5,8 @@
 #include "encode_file.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -30,11 +30,12 @@ class ResultWindow final : public QDialog
     Q_OBJECT
 
 public:
+    // Begins the work on a thread of its own.
     explicit ResultWindow(const std::string &fileName, QWidget *parent = nullptr);
     ~ResultWindow() override;
 
-    // Starts the work. The window shows, raised and with the focus, with the
-    // result, or before it once the work takes a while.
+    // Shows the window, raised and with the focus, with the result as it
+    // comes with the event loop, or before it once the work takes a while.
     void start();
     bool succeeded() const { return done_ && result_.ok; }
 
@@ -44,6 +45,7 @@ public:
 
 private:
     void poll();
+    void finish();
     void showResult();
     void appear();
     void setHeading(const QString &format);
@@ -64,8 +66,8 @@ private:
     QTextEdit *summary_;
     QPlainTextEdit *morse_;
     QPushButton *close_;
-    QTimer *timer_;
-    QElapsedTimer sinceStart_;
+    QTimer *timer_;       // the progress, while the work runs
+    QTimer *appearTimer_; // shows the window before a slow result
     std::jthread worker_; // last: joined before anything it uses goes
 };
 

@@ -30,9 +30,10 @@ std::string quoted(const std::string &path)
     return text;
 }
 
-std::string lastError()
+// The system's text for the last error, about the file of that name.
+std::string lastError(const std::string &path)
 {
-    return zelvane::systemErrorDescription(static_cast<int>(GetLastError()));
+    return zelvane::systemErrorDescription(static_cast<int>(GetLastError()), shownName(path));
 }
 
 class Handle
@@ -205,36 +206,38 @@ bool isDeviceName(const std::wstring &path)
     return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
 }
 
-// The path of the file a handle has open, as the system names it: folders,
-// links and case resolved, the blanks and dots Windows drops from a name's end
-// gone. In the "\\?\" form, or nothing where the system cannot say.
-std::wstring finalPathOf(HANDLE file)
+// A path made absolute as Windows reads it: the current folder and drive put
+// in front, "." and ".." taken out, and the blanks and dots Windows drops from
+// a name's end gone; links are not followed. In the "\\?\" form where it is
+// too long for the ordinary one. Nothing where the system cannot say.
+std::wstring absolutePath(const std::wstring &path)
 {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length);
-    }
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return {};
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length)
+        return {};
+    full.resize(written);
+    if (full.size() < MAX_PATH || full.rfind(L"\\\\?\\", 0) == 0)
+        return full;
+    if (full.rfind(L"\\\\", 0) == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
 }
 
-// The last part of the name of the file a handle has open, as the system has
-// it: for where the whole path is not to be had (Wine gives none longer than
-// MAX_PATH).
-std::wstring openedName(HANDLE file)
+// The name of a path's last part as its folder holds it, the case and the long
+// form of a short name resolved; a link's own name, not its target's. Nothing
+// where the folder cannot say.
+std::wstring entryName(const std::wstring &path)
 {
-    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
-    if (!GetFileInformationByHandleEx(file, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size())))
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE)
         return {};
-    const auto *info = reinterpret_cast<const FILE_NAME_INFO *>(buffer.data());
-    const std::wstring path(info->FileName, info->FileNameLength / sizeof(wchar_t));
-    return path.substr(path.find_last_of(L'\\') + 1);
+    FindClose(find);
+    return found.cFileName;
 }
 
 // A path as the user writes it: without the "\\?\" (or "\\?\UNC\") the
@@ -280,40 +283,43 @@ FileResult encodeFile(const std::wstring &inputPath, Progress *progress)
         result.error = why;
         return result;
     };
-    auto cannotRead = [&] { return fail("cannot read " + quoted(result.inputPath) + ": " + lastError()); };
-    auto cannotWrite = [&] { return fail("cannot write " + quoted(result.outputPath) + ": " + lastError()); };
-    auto notText = [&](const char *what) {
-        return fail(quoted(result.inputPath) + " is a " + what + ", not a text file");
+    auto cannotRead = [&] {
+        return fail("cannot read " + quoted(result.inputPath) + ": " + lastError(result.inputPath));
     };
+    auto cannotWrite = [&] {
+        return fail("cannot write " + quoted(result.outputPath) + ": " + lastError(result.outputPath));
+    };
+    auto notText = [&](NotText what) { return fail(notATextFile(result.inputPath, what)); };
 
     if (inputPath.empty())
         return fail("no file name was given");
     // Opened, a device may wait for ever on a read; it is no text file.
     if (isDeviceName(inputPath))
-        return notText("device");
+        return notText(NotText::Device);
 
     const DWORD attributes = GetFileAttributesW(inputPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return notText("folder");
+        return notText(NotText::Folder);
     Handle input(CreateFileW(inputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!input.valid())
         return cannotRead();
     const DWORD type = GetFileType(input.get());
     if (type == FILE_TYPE_CHAR)
-        return notText("device");
+        return notText(NotText::Device);
     LARGE_INTEGER size = {};
     if (progress && type == FILE_TYPE_DISK && GetFileSizeEx(input.get(), &size))
         progress->bytesTotal = static_cast<std::uint64_t>(size.QuadPart);
-    // The output is named after the file that was opened, which need not be
-    // the name as typed: "a.txt " and "a.txt." open a.txt.
+    // The output lies beside the name as typed, in the folder the user named,
+    // whether or not the file is a link to one elsewhere; it takes the name
+    // the folder holds, which need not be the name as typed: "a.txt " and
+    // "A.TXT" open a.txt.
     if (type == FILE_TYPE_DISK) {
-        if (const std::wstring opened = finalPathOf(input.get()); !opened.empty()) {
-            outputPath = opened + L".morse";
+        if (const std::wstring absolute = absolutePath(inputPath); !absolute.empty()) {
+            const std::wstring folder = absolute.substr(0, absolute.find_last_of(L'\\') + 1);
+            const std::wstring name = entryName(absolute);
+            outputPath = folder + (name.empty() ? absolute.substr(folder.size()) : name) + L".morse";
             result.outputPath = toUtf8(forUser(outputPath));
-        } else if (const std::wstring name = openedName(input.get()); !name.empty()) {
-            outputPath = inputPath.substr(0, inputPath.find_last_of(L"\\/:") + 1) + name + L".morse";
-            result.outputPath = toUtf8(outputPath);
         }
     }
 

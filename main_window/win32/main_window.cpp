@@ -10,12 +10,73 @@
 #include "one_line.h"
 #include "text.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+
 namespace {
 
 // A fixed single-line border with caption, system menu and minimise box; no
 // maximise box, no sizing border.
 constexpr DWORD mainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD mainExStyle = WS_EX_APPWINDOW;
+
+// The clipboard's text, and whether it has any.
+bool clipboardText(HWND owner, std::wstring &text)
+{
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner))
+        return false;
+    bool found = false;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto *chars = static_cast<const wchar_t *>(GlobalLock(data))) {
+            text.assign(chars, wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t)));
+            found = true;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return found;
+}
+
+// What FileName is given to insert ends at its first line break. A paste, and
+// a line break typed, are cut before the box inserts them, each as one step
+// that Undo takes back; what reaches the box otherwise is cut afterwards
+// (MAIN::FileName_Change).
+LRESULT CALLBACK fileNameProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    using zelvane::form::main_window::isLineBreak;
+    switch (message) {
+    case WM_PASTE: {
+        std::wstring text;
+        if (!clipboardText(edit, text))
+            break;
+        const auto end = std::find_if(text.begin(), text.end(), isLineBreak<wchar_t>);
+        if (end == text.end())
+            break;
+        text.erase(end, text.end());
+        SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
+        return 0;
+    }
+    case WM_CHAR:
+        // Control characters (Enter's CR among them) the box handles itself.
+        if (wParam >= 0x80 && isLineBreak(static_cast<wchar_t>(wParam))) {
+            DWORD start = 0, end = 0;
+            SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            if (start != end)
+                SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(edit, fileNameProc, 1);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(edit, message, wParam, lParam);
+}
 
 } // namespace
 
@@ -34,6 +95,7 @@ bool MAIN::create()
     Command1 = control("Command1");
     Command2 = control("Command2");
     Command3 = control("Command3");
+    SetWindowSubclass(FileName, fileNameProc, 1, 0);
     loadIcons();
     // The first control in tab order has the focus when the window is shown.
     SendMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FileName), TRUE);
@@ -95,9 +157,9 @@ void MAIN::Command1_Click()
 }
 
 // The edit control does not keep to one line by itself: text set or put in
-// place of the selection keeps every line break, and a paste cuts at LF only
-// (so a lone CR and the Unicode breaks stay). Every change comes here before
-// it is shown, with the caret where the inserted text ended.
+// place of the selection keeps every line break. Pastes and typed breaks are
+// cut before they are inserted (fileNameProc); every change, also those, comes
+// here before it is shown, with the caret where the inserted text ended.
 void MAIN::FileName_Change()
 {
     if (keepingOneLine_)

@@ -97,12 +97,54 @@ int wmain(int argc, wchar_t *argv[])
         check::waitFor([&] { return !(content = check::readFile(record)).empty(); });
         const std::size_t newline = content.find('\n');
         const std::string received = content.substr(0, newline);
-        const std::string show = newline == std::string::npos ? "" : content.substr(newline + 1);
+        const std::string show = newline == std::string::npos ? "" : content.substr(newline + 1, 4);
         const std::string expected = "TAVIK.EXE " + c.typed;
         check::that(received == expected, std::string(c.name) + ": received [" + received + "]");
         check::that(show == "1 1\n",
                     std::string(c.name) + ": shown normally (flags and show state: " + show.substr(0, 3) + ")");
     }
+
+    // Nothing of a started encoder is held here: once it has ended, no handle
+    // keeps its process in being, and the system lets go of its number. Each
+    // start is checked, so that handles kept one by one do not pile up.
+    for (int start = 1; start <= 3; ++start) {
+        DeleteFileW(record.c_str());
+        const std::string what = "start " + std::to_string(start);
+        if (const auto failure = zelvane::startEncoder(*launcher, "notes.txt")) {
+            check::that(false, what + ": " + zelvane::errorReportText(*failure));
+            continue;
+        }
+        std::string content;
+        check::waitFor([&] { return (content = check::readFile(record)).find("process ") != std::string::npos; });
+        const std::size_t at = content.find("process ");
+        const DWORD id = at == std::string::npos ? 0 : std::stoul(content.substr(at + 8));
+        const auto gone = [id] {
+            const HANDLE opened = OpenProcess(SYNCHRONIZE, FALSE, id);
+            if (opened)
+                CloseHandle(opened);
+            return opened == nullptr;
+        };
+        check::that(id != 0 && check::waitFor(gone, 30),
+                    what + ": once the encoder (process " + std::to_string(id) + ") has ended, nothing here holds it");
+    }
+
+    // A file named TAVIK.EXE that is no program: the system's description
+    // names the program where its text has a place for it ("%1").
+    const std::wstring notAProgram = std::wstring(temp) + L"zelvane-launch-not-a-program";
+    CreateDirectoryW(notAProgram.c_str(), nullptr);
+    check::writeFile(notAProgram + L"\\TAVIK.EXE", "this is a text, not a program\r\n");
+    SetEnvironmentVariableW(L"PATH", (notAProgram + L";" + oldPath).c_str());
+    if (const auto failure = zelvane::startEncoder(*launcher, "notes.txt")) {
+        const std::string &text = failure->description;
+        check::that(failure->number == ERROR_BAD_EXE_FORMAT && text.find('%') == std::string::npos
+                        && text.find("TAVIK.EXE") != std::string::npos,
+                    "not a program: " + zelvane::errorReportText(*failure));
+    } else {
+        check::that(false, "not a program: started");
+    }
+    SetEnvironmentVariableW(L"PATH", (encoderFolder + L";" + oldPath).c_str());
+    DeleteFileW((notAProgram + L"\\TAVIK.EXE").c_str());
+    RemoveDirectoryW(notAProgram.c_str());
 
     // An inheritable handle of ours, as a library might leave one, stays here.
     const std::wstring probe = std::wstring(temp) + L"zelvane-launch-probe.txt";

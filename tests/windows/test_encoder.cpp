@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: MIT
 //
 // Stands in for the encoder on Windows: writes the exact command line it was
-// given (GetCommandLineW) and how it was asked to show its window, as UTF-8,
-// to the file named by ZELVANE_FAKE_RECORD. Given a handle's number in
-// ZELVANE_FAKE_PROBE, it adds the path of the file that number has open here,
-// if any: a handle of the starting program's reached it.
+// given (GetCommandLineW), how it was asked to show its window and its
+// process number, as UTF-8, to the file named by ZELVANE_FAKE_RECORD. Given a
+// handle's number in ZELVANE_FAKE_PROBE, it adds the path of the file that
+// number has open here, if any: a handle of the starting program's reached it.
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -27,7 +27,7 @@ int wmain()
 
     std::wstring record = std::wstring(GetCommandLineW()) + L"\n"
         + std::to_wstring((startup.dwFlags & STARTF_USESHOWWINDOW) ? 1 : 0) + L" "
-        + std::to_wstring(startup.wShowWindow) + L"\n";
+        + std::to_wstring(startup.wShowWindow) + L"\nprocess " + std::to_wstring(GetCurrentProcessId()) + L"\n";
     if (const DWORD size = GetEnvironmentVariableW(L"ZELVANE_FAKE_PROBE", nullptr, 0)) {
         std::wstring number(size, L'\0');
         number.resize(GetEnvironmentVariableW(L"ZELVANE_FAKE_PROBE", number.data(), size));

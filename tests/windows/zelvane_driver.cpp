@@ -979,6 +979,40 @@ void oneLine()
             waitFor([&] { return text(controls.edit).size() >= c.kept.size(); }, 20);
         checkEqual(text(controls.edit), c.kept, name);
     }
+    // Undo takes a cut insertion back whole, as it does any paste: the box
+    // holds what it held before, the selection's text too.
+    const struct
+    {
+        const char *name;
+        std::wstring before;
+        DWORD from, to; // the selection
+        How how;
+        std::wstring inserted;
+        std::wstring kept;
+    } undone[] = {
+        {"paste, no break", L"x", 1, 1, How::Paste, L"y", L"xy"},
+        {"paste, CR inside", L"x", 1, 1, How::Paste, L"y.txt\rz", L"xy.txt"},
+        {"paste over a selection, paragraph separator", L"name.txt", 0, 4, How::Paste, L"new\u2029x", L"new.txt"},
+        {"typed, a line separator over a selection", L"abc", 1, 2, How::Type, L"\u2028", L"ac"},
+    };
+    for (const auto &c : undone) {
+        const std::string name = std::string("one line, undo, ") + c.name;
+        SendMessageW(controls.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.before.c_str()));
+        SendMessageW(controls.edit, EM_SETSEL, c.from, c.to);
+        if (c.how == How::Paste) {
+            if (!check::that(setClipboard(c.inserted), name + ": on the clipboard"))
+                continue;
+            SendMessageW(controls.edit, WM_PASTE, 0, 0);
+        } else {
+            type(c.inserted);
+            waitFor([&] { return text(controls.edit) == c.kept; }, 20);
+        }
+        checkEqual(text(controls.edit), c.kept, name + ": inserted");
+        check::that(SendMessageW(controls.edit, EM_CANUNDO, 0, 0) != 0, name + ": can be undone");
+        SendMessageW(controls.edit, EM_UNDO, 0, 0);
+        checkEqual(text(controls.edit), c.before, name + ": undone");
+    }
+
     SendMessageW(controls.edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
     if (setClipboard(L"cpu.txt\n")) {
         SendMessageW(controls.edit, WM_PASTE, 0, 0);

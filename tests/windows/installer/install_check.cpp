@@ -21,11 +21,13 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <psapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <set>
 #include <string>
 #include <vector>
@@ -155,6 +157,86 @@ long runAndWaitForAll(std::wstring commandLine)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return static_cast<long>(code);
+}
+
+// The system's list of processes, in its order.
+std::vector<DWORD> processList()
+{
+    std::vector<DWORD> ids(4096);
+    DWORD bytes = 0;
+    if (!K32EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes))
+        return {};
+    ids.resize(bytes / sizeof(DWORD));
+    return ids;
+}
+
+// A process's place in that list, or -1.
+long placeOf(DWORD id)
+{
+    const std::vector<DWORD> ids = processList();
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    return found == ids.end() ? -1 : static_cast<long>(found - ids.begin());
+}
+
+// A program of the system's started and held suspended: a process that does
+// nothing but take a place in the list of processes.
+bool startPlaceHolder(PROCESS_INFORMATION &process)
+{
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring program = std::wstring(system) + L"\\cmd.exe";
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                          nullptr, &startup, &process);
+}
+
+void endProcess(PROCESS_INFORMATION &process)
+{
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, deadlineMs);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+// The version record as tools read it: each language and code page its
+// Translation names has a table of texts with the product's name and version.
+void versionRecord(const std::wstring &program, const std::string &name)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+    std::vector<char> record(size);
+    if (!check::that(size > 0 && GetFileVersionInfoW(program.c_str(), 0, size, record.data()),
+                     name + ": has a version record"))
+        return;
+    struct Translation
+    {
+        WORD language, codePage;
+    };
+    Translation *translations = nullptr;
+    UINT bytes = 0;
+    const bool named = VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation",
+                                      reinterpret_cast<void **>(&translations), &bytes)
+        && bytes >= sizeof(Translation);
+    check::that(named, name + ": its version record names its language and code page");
+    for (UINT i = 0; named && i < bytes / sizeof(Translation); ++i) {
+        wchar_t block[64];
+        std::swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translations[i].language, translations[i].codePage);
+        const auto value = [&](const wchar_t *key) {
+            wchar_t *text = nullptr;
+            UINT length = 0;
+            return VerQueryValueW(record.data(), (std::wstring(block) + key).c_str(), reinterpret_cast<void **>(&text),
+                                  &length)
+                    && text
+                ? std::wstring(text)
+                : std::wstring(L"(none)");
+        };
+        check::that(value(L"ProductName") == L"Zelvane" && value(L"ProductVersion") == L"1.02.0005"
+                        && value(L"FileVersion") == L"1.02.0005",
+                    name + ": " + toUtf8(block) + " has product " + show(value(L"ProductName")) + ", version "
+                        + show(value(L"ProductVersion")) + ", file version " + show(value(L"FileVersion")));
+    }
 }
 
 // Windows.
@@ -300,44 +382,62 @@ void whileRunning(const std::wstring &installer, const std::wstring &folder, con
         {"zelvane.exe", L"\"" + folder + L"\\zelvane.exe\"", L"MAIN", L"Zelvane"},
         {"TAVIK.EXE", L"\"" + folder + L"\\TAVIK.EXE\" no such file.txt", L"#32770", L"TAVIK.EXE - no such file.txt"},
     };
+    // The installer reads the list of processes as an array: a program is
+    // found at an even place in it and at an odd one. A new process comes
+    // last; one held in front of it, where needed, sets its place's parity.
     for (const auto &program : programs) {
-        const std::string what = std::string("while ") + program.name + " runs";
-        PROCESS_INFORMATION process = {};
-        if (!check::that(check::startProcess(nullptr, program.commandLine, nullptr, process), what + ": started"))
-            continue;
-        HWND window = nullptr;
-        check::that(waitFor([&] {
-                        return (window = findWindow(program.className, program.title, process.dwProcessId)) != nullptr;
-                    }),
-                    what + ": its window is shown");
-        const auto unchanged = [&] {
-            std::wstring link;
-            return listFolder(folder) == files && readFile(folder + L"\\Uninstall.exe") == uninstaller
-                && readFile(folder + L"\\zelvane.exe") == readFile(builtZelvane)
-                && registryValue(uninstallKey, L"DisplayName", link)
-                && sameText(shortcutTarget(menu + L"\\Zelvane.lnk"), folder + L"\\zelvane.exe");
-        };
-        const long copied = runAndWaitForAll(uninstall + L" /S");
-        check::that(unchanged(),
-                    what + ": the uninstaller as Add/Remove Programs runs it (exit code " + std::to_string(copied)
-                        + ") removes nothing");
-        const long inPlace = runAndWait(uninstall + L" /S _?=" + folder);
-        check::that(inPlace == 2 && unchanged(),
-                    what + ": the uninstaller in place stops, exit code " + std::to_string(inPlace)
-                        + (unchanged() ? ", nothing removed" : ", but something was removed"));
-        const long installed = runAndWait(L"\"" + installer + L"\" /S", installer);
-        check::that(installed == 2 && unchanged(),
-                    what + ": the installer stops, exit code " + std::to_string(installed)
-                        + (unchanged() ? ", nothing changed" : ", but something changed"));
-        if (window && program.className == std::wstring(L"MAIN"))
-            PostMessageW(window, WM_CLOSE, 0, 0);
-        else if (window)
-            PostMessageW(window, WM_COMMAND, IDOK, 0);
-        DWORD code = 99;
-        if (WaitForSingleObject(process.hProcess, deadlineMs) != WAIT_OBJECT_0)
-            TerminateProcess(process.hProcess, code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        for (const bool odd : {false, true}) {
+            const std::string what = std::string("while ") + program.name + " runs at " + (odd ? "an odd" : "an even")
+                + " place";
+            PROCESS_INFORMATION placeHolder = {};
+            const bool held = processList().size() % 2 != (odd ? 1u : 0u)
+                && check::that(startPlaceHolder(placeHolder), what + ": a place taken in front of it");
+            PROCESS_INFORMATION process = {};
+            if (!check::that(check::startProcess(nullptr, program.commandLine, nullptr, process), what + ": started")) {
+                if (held)
+                    endProcess(placeHolder);
+                continue;
+            }
+            const long place = placeOf(process.dwProcessId);
+            check::that(place >= 0 && place % 2 == (odd ? 1 : 0),
+                        what + ": its place in the list of processes is " + std::to_string(place));
+            HWND window = nullptr;
+            check::that(waitFor([&] {
+                            return (window = findWindow(program.className, program.title, process.dwProcessId))
+                                != nullptr;
+                        }),
+                        what + ": its window is shown");
+            const auto unchanged = [&] {
+                std::wstring link;
+                return listFolder(folder) == files && readFile(folder + L"\\Uninstall.exe") == uninstaller
+                    && readFile(folder + L"\\zelvane.exe") == readFile(builtZelvane)
+                    && registryValue(uninstallKey, L"DisplayName", link)
+                    && sameText(shortcutTarget(menu + L"\\Zelvane.lnk"), folder + L"\\zelvane.exe");
+            };
+            const long copied = runAndWaitForAll(uninstall + L" /S");
+            check::that(unchanged(),
+                        what + ": the uninstaller as Add/Remove Programs runs it (exit code " + std::to_string(copied)
+                            + ") removes nothing");
+            const long inPlace = runAndWait(uninstall + L" /S _?=" + folder);
+            check::that(inPlace == 2 && unchanged(),
+                        what + ": the uninstaller in place stops, exit code " + std::to_string(inPlace)
+                            + (unchanged() ? ", nothing removed" : ", but something was removed"));
+            const long installed = runAndWait(L"\"" + installer + L"\" /S", installer);
+            check::that(installed == 2 && unchanged(),
+                        what + ": the installer stops, exit code " + std::to_string(installed)
+                            + (unchanged() ? ", nothing changed" : ", but something changed"));
+            if (window && program.className == std::wstring(L"MAIN"))
+                PostMessageW(window, WM_CLOSE, 0, 0);
+            else if (window)
+                PostMessageW(window, WM_COMMAND, IDOK, 0);
+            DWORD code = 99;
+            if (WaitForSingleObject(process.hProcess, deadlineMs) != WAIT_OBJECT_0)
+                TerminateProcess(process.hProcess, code);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+            if (held)
+                endProcess(placeHolder);
+        }
     }
 }
 
@@ -360,6 +460,8 @@ void install(const std::wstring &installer, const std::wstring &builtZelvane, co
     check::that(readFile(folder + L"\\zelvane.exe") == readFile(builtZelvane)
                     && readFile(folder + L"\\TAVIK.EXE") == readFile(builtTavik),
                 "the installed programs are the built ones");
+    versionRecord(folder + L"\\zelvane.exe", "zelvane.exe");
+    versionRecord(folder + L"\\TAVIK.EXE", "TAVIK.EXE");
 
     const std::wstring target = shortcutTarget(menu + L"\\Zelvane.lnk");
     check::that(sameText(target, folder + L"\\zelvane.exe"), "Start-menu shortcut Zelvane to " + show(target));
@@ -430,6 +532,89 @@ void install(const std::wstring &installer, const std::wstring &builtZelvane, co
                 "no desktop shortcut");
 }
 
+// Uninstalls through the Add/Remove Programs entry, silently, and waits
+// until the folder is gone; whether it is.
+bool uninstallAll(const std::wstring &folder)
+{
+    std::wstring uninstall;
+    if (!registryValue(uninstallKey, L"UninstallString", uninstall))
+        return false;
+    runAndWaitForAll(uninstall + L" /S");
+    return waitFor([&] { return !exists(folder) && !keyExists(HKEY_LOCAL_MACHINE, uninstallKey, KEY_WOW64_64KEY); });
+}
+
+// The folder given with /D= in other spellings: its short (8.3) name and
+// forward slashes name the folder they mean, and the check for a running
+// program finds one there however the folder was written; a folder that is
+// no full path is refused.
+void otherSpellings(const std::wstring &installer)
+{
+    wchar_t drive[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"SystemDrive", drive, MAX_PATH);
+    const std::wstring defaultFolder = knownFolder(FOLDERID_ProgramFiles) + L"\\Zelvane";
+    const std::wstring parent = std::wstring(drive) + L"\\Tools Folder";
+    CreateDirectoryW(parent.c_str(), nullptr);
+    wchar_t shortName[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(parent.c_str(), shortName, MAX_PATH);
+    const std::wstring shortParent(shortName, length < MAX_PATH ? length : 0);
+    if (shortParent.empty() || sameText(shortParent, parent)) {
+        std::printf("SKIP: a short name: this volume gives %s none\n", toUtf8(parent).c_str());
+    } else {
+        const std::string what = "installed as " + toUtf8(shortParent) + "\\Zelvane";
+        const std::wstring folder = parent + L"\\Zelvane", shortFolder = shortParent + L"\\Zelvane";
+        const long installed = runAndWait(L"\"" + installer + L"\" /S /D=" + shortFolder, installer);
+        std::wstring uninstall;
+        registryValue(uninstallKey, L"UninstallString", uninstall);
+        check::that(installed == 0 && exists(folder + L"\\TAVIK.EXE") && !exists(defaultFolder),
+                    what + ": exit code " + std::to_string(installed) + ", into " + toUtf8(folder));
+        check::that(sameText(uninstall, L"\"" + folder + L"\\Uninstall.exe\""),
+                    what + ": the entry names the folder's long name " + show(uninstall));
+        const std::set<std::wstring> files = listFolder(folder);
+        const std::wstring zelvane = folder + L"\\zelvane.exe";
+        std::wstring commandLine = L"\"" + zelvane + L"\"";
+        PROCESS_INFORMATION process = {};
+        if (check::that(check::startProcess(zelvane.c_str(), commandLine, nullptr, process),
+                        what + ": zelvane.exe started")) {
+            HWND window = nullptr;
+            check::that(
+                waitFor([&] { return (window = findWindow(L"MAIN", L"Zelvane", process.dwProcessId)) != nullptr; }),
+                what + ": its window is shown");
+            const long again = runAndWait(L"\"" + installer + L"\" /S /D=" + shortFolder, installer);
+            check::that(again == 2 && listFolder(folder) == files,
+                        what + ": while zelvane.exe runs, installing again stops, exit code " + std::to_string(again));
+            const long inPlace = runAndWait(L"\"" + shortFolder + L"\\Uninstall.exe\" /S _?=" + shortFolder);
+            check::that(inPlace == 2 && listFolder(folder) == files,
+                        what + ": while zelvane.exe runs, the uninstaller in place stops, exit code "
+                            + std::to_string(inPlace));
+            if (window)
+                PostMessageW(window, WM_CLOSE, 0, 0);
+            if (WaitForSingleObject(process.hProcess, deadlineMs) != WAIT_OBJECT_0)
+                TerminateProcess(process.hProcess, 99);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+        check::that(uninstallAll(folder), what + ": uninstalled");
+    }
+    RemoveDirectoryW(parent.c_str());
+
+    const std::wstring slashed = std::wstring(drive) + L"/Tools/Zelvane";
+    const std::wstring folder = std::wstring(drive) + L"\\Tools\\Zelvane";
+    const long installed = runAndWait(L"\"" + installer + L"\" /S /D=" + slashed, installer);
+    check::that(installed == 0 && exists(folder + L"\\zelvane.exe") && !exists(defaultFolder),
+                "installed as " + toUtf8(slashed) + ": exit code " + std::to_string(installed) + ", into "
+                    + toUtf8(folder) + (exists(defaultFolder) ? ", but " + toUtf8(defaultFolder) + " made" : ""));
+    check::that(uninstallAll(folder), "installed as " + toUtf8(slashed) + ": uninstalled");
+    RemoveDirectoryW((std::wstring(drive) + L"\\Tools").c_str());
+
+    const long relative = runAndWait(L"\"" + installer + L"\" /S /D=Zelvane", installer);
+    check::that(relative == 2 && !exists(defaultFolder)
+                    && !keyExists(HKEY_LOCAL_MACHINE, uninstallKey, KEY_WOW64_64KEY),
+                "installed as Zelvane, no full path: refused, exit code " + std::to_string(relative)
+                    + (exists(defaultFolder) ? ", but " + toUtf8(defaultFolder) + " made" : ""));
+    if (keyExists(HKEY_LOCAL_MACHINE, uninstallKey, KEY_WOW64_64KEY))
+        uninstallAll(defaultFolder);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t *argv[])
@@ -442,9 +627,10 @@ int wmain(int argc, wchar_t *argv[])
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (mode == L"install")
+    if (mode == L"install") {
         install(argv[2], argv[3], argv[4]);
-    else
+        otherSpellings(argv[2]);
+    } else
         encoderFoundBeside("portable", argv[2]);
     CoUninitialize();
     return check::summary();

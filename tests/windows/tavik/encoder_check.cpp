@@ -448,6 +448,44 @@ void characterDevice()
     check::that(!check::exists(device + L".morse"), name + ": no output");
 }
 
+// A name that is a link to a file in another folder: the output goes beside
+// the name, in the folder the user named, and an output beside the link's
+// target stays as it was. Under Wine the test prefix holds such a link (see
+// wine_prefix); elsewhere one is made where the system allows it.
+void linkedInput()
+{
+    const std::string name = "a link to a file elsewhere";
+    wchar_t drive[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"SystemDrive", drive, MAX_PATH);
+    const std::wstring mine = std::wstring(drive) + L"\\mine", shared = std::wstring(drive) + L"\\shared";
+    const std::wstring link = mine + L"\\link.txt", target = shared + L"\\target.txt";
+    if (!underWine()) {
+        CreateDirectoryW(mine.c_str(), nullptr);
+        CreateDirectoryW(shared.c_str(), nullptr);
+        if (!check::exists(link)
+            && !CreateSymbolicLinkW(link.c_str(), L"..\\shared\\target.txt",
+                                    SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+            std::printf("SKIP: %s: no link can be made here\n", name.c_str());
+            return;
+        }
+    }
+    writeFile(target, text);
+    writeFile(target + L".morse", olderOutput);
+    DeleteFileW((link + L".morse").c_str());
+    const tavik::FileResult result = tavik::encodeFile(link);
+    check::that(result.ok && result.outputPath == toUtf8(link) + ".morse",
+                name + ": written to " + result.outputPath + " " + result.error);
+    check::that(readFile(link + L".morse") == morse, name + ": the output beside the link, byte for byte");
+    check::that(readFile(target + L".morse") == olderOutput,
+                name + ": the output beside the link's target is untouched");
+    check::that(listFolder(mine) == std::set<std::wstring>{L"link.txt", L"link.txt.morse"}
+                    && listFolder(shared) == std::set<std::wstring>{L"target.txt", L"target.txt.morse"},
+                name + ": nothing else left in either folder");
+    DeleteFileW((link + L".morse").c_str());
+    DeleteFileW((target + L".morse").c_str());
+    DeleteFileW(target.c_str());
+}
+
 // Cancelled (its window closed while it works), the file layer removes the
 // temporary it had made and leaves an older output as it was.
 void cancelled(const std::wstring &folder)
@@ -587,6 +625,7 @@ int wmain(int argc, wchar_t *argv[])
     stoppedWhileWorking(tavik, root + L"\\ended", Stop::EndProcess);
     neverAnswers(tavik, root + L"\\never answers");
     characterDevice();
+    linkedInput();
     cancelled(root + L"\\cancelled");
     if (argc == 3)
         amountReadFromAPipe(tavik, argv[2]);
