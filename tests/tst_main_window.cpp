@@ -8,14 +8,17 @@
 #include "main_window.h"
 #include "window_support.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStyleHints>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <algorithm>
@@ -72,11 +75,15 @@ private Q_SLOTS:
     void launchesWhatIsTyped();
     void errorBox_data();
     void errorBox();
+    void longTextForm_data();
     void longTextForm();
+    void longTextShapedWhereItsScriptNeedsIt_data();
+    void longTextShapedWhereItsScriptNeedsIt();
     void keysThatChangeNothingDoNotRepaint_data();
     void keysThatChangeNothingDoNotRepaint();
     void insertedTextEndsAtItsFirstLineBreak_data();
     void insertedTextEndsAtItsFirstLineBreak();
+    void cutPasteIsOneUndoStep();
 
 private:
     template<class T>
@@ -325,12 +332,25 @@ void TestMainWindow::errorBox()
     QCOMPARE(window_->findChildren<QMessageBox *>().size(), 0);
 }
 
+void TestMainWindow::longTextForm_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("longForm");
+    // The long-text form starts past 10,000 characters.
+    QTest::addRow("9,999 characters") << 9'999 << false;
+    QTest::addRow("10,000 characters") << 10'000 << false;
+    QTest::addRow("10,001 characters") << 10'001 << true;
+    QTest::addRow("5,000,000 characters") << 5'000'000 << true;
+}
+
 void TestMainWindow::longTextForm()
 {
     // A blinking cursor repaints the box twice a second, and each repaint
     // measures the whole text: with a pasted 5 MB text that kept a core busy
     // while idle. Shaping that text (ligatures, kerning) made each repaint and
     // each change three to four times dearer again.
+    QFETCH(int, length);
+    QFETCH(bool, longForm);
     auto *fileName = child<QLineEdit>("FileName");
     const QFont windowFont = fileName->font();
     QStyleHints *hints = QGuiApplication::styleHints();
@@ -340,16 +360,78 @@ void TestMainWindow::longTextForm()
     const int normal = 1000;
     hints->setCursorFlashTime(normal);
 
-    fileName->setText(QString(5'000'000, QLatin1Char('a')));
-    QCOMPARE(hints->cursorFlashTime(), 0);
-    QVERIFY(fileName->font().styleStrategy() & QFont::PreferNoShaping);
+    fileName->setText(QString(length, QLatin1Char('a')));
+    QCOMPARE(hints->cursorFlashTime(), longForm ? 0 : normal);
+    QCOMPARE(bool(fileName->font().styleStrategy() & QFont::PreferNoShaping), longForm);
+    QCOMPARE(fileName->testAttribute(Qt::WA_SetFont), longForm);
     QCOMPARE(fileName->font().family(), windowFont.family());
     QCOMPARE(fileName->font().pointSizeF(), windowFont.pointSizeF());
+
+    // One character more or less crosses back, as typing does.
+    if (longForm)
+        QTest::keyClick(fileName, Qt::Key_Backspace);
+    else
+        QTest::keyClick(fileName, Qt::Key_A);
+    const bool crossed = length == 10'000 || length == 10'001;
+    QCOMPARE(hints->cursorFlashTime(), longForm != crossed ? 0 : normal);
 
     fileName->setText(QStringLiteral("notes.txt"));
     QCOMPARE(hints->cursorFlashTime(), normal);
     QVERIFY(!(fileName->font().styleStrategy() & QFont::PreferNoShaping));
     QVERIFY(!fileName->testAttribute(Qt::WA_SetFont));
+}
+
+namespace {
+
+// The glyphs a font draws a text with, and where: what shaping decides.
+QList<QPair<quint32, QPointF>> drawnGlyphs(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QList<QPair<quint32, QPointF>> glyphs;
+    const auto runs = layout.glyphRuns();
+    for (const QGlyphRun &run : runs) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i)
+            glyphs.append({indexes.at(i), positions.at(i)});
+    }
+    return glyphs;
+}
+
+} // namespace
+
+void TestMainWindow::longTextShapedWhereItsScriptNeedsIt_data()
+{
+    QTest::addColumn<QString>("word");
+    // Letters that join, and marks stacked on one letter: drawn without
+    // shaping, they come apart or land on one another.
+    QTest::addRow("Arabic") << QStringLiteral("\u0639\u0631\u0628\u064A \u0645\u0644\u0641");
+    QTest::addRow("Arabic with vowel marks") << QStringLiteral("\u0643\u064E\u062A\u064E\u0628\u064E");
+    QTest::addRow("two marks on a Latin letter") << QStringLiteral("Vie\u0323\u0302t");
+    QTest::addRow("two marks on a Cyrillic letter") << QStringLiteral("\u0438\u0306\u0301");
+}
+
+void TestMainWindow::longTextShapedWhereItsScriptNeedsIt()
+{
+    QFETCH(QString, word);
+    auto *fileName = child<QLineEdit>("FileName");
+    const QFont windowFont = fileName->font();
+    QFont unshaped = windowFont;
+    unshaped.setStyleStrategy(QFont::PreferNoShaping);
+    QVERIFY2(drawnGlyphs(unshaped, word) != drawnGlyphs(windowFont, word), "the font needs no shaping for the word");
+
+    // Long, with the word at its end, and the word typed into a long text.
+    fileName->setText(QString(20'000, QLatin1Char('a')) + QLatin1Char(' ') + word);
+    QCOMPARE(drawnGlyphs(fileName->font(), word), drawnGlyphs(windowFont, word));
+    fileName->setText(QString(20'000, QLatin1Char('a')));
+    fileName->end(false);
+    fileName->insert(QLatin1Char(' ') + word);
+    QCOMPARE(drawnGlyphs(fileName->font(), word), drawnGlyphs(windowFont, word));
+    // The cursor stays steady all the same.
+    QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), 0);
 }
 
 void TestMainWindow::keysThatChangeNothingDoNotRepaint_data()
@@ -388,7 +470,16 @@ void TestMainWindow::keysThatChangeNothingDoNotRepaint()
 }
 
 // How text comes into the box.
-enum class Insertion { CtrlV, ShiftInsert, ContextMenu, Drop, InputMethod, SetText };
+enum class Insertion {
+    CtrlV,
+    ShiftInsert,
+    ContextMenu,
+    Drop,
+    InputMethod,
+    InputMethodCursorToStart,
+    AssistiveTool,
+    SetText
+};
 
 void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
 {
@@ -401,6 +492,7 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
     {
         const char *name;
         const char16_t *before, *inserted, *after;
+        bool placeByCursor = false; // where the insertion is, only its end tells
     };
     // clang-format off
     const Row rows[] = {
@@ -416,6 +508,10 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
         {"over a selection", u"ab[cd]ef", u"x\ry", u"abx|ef"},
         {"tabs and other controls kept", u"|", u"a\tb\u000Bc\u000Cd", u"a\tb\u000Bc\u000Cd|"},
         {"no break", u"my |.txt", u"long file", u"my long file|.txt"},
+        {"before what was there", u"|notes.txt", u"dir/\nmore", u"dir/|notes.txt"},
+        {"a break between repeats", u"ab|", u"b\nb", u"abb|"},
+        // Only the cursor tells this from "\nbbb" inserted after the b.
+        {"repeats after a break", u"a|b", u"b\nbb", u"ab|b", true},
     };
     // clang-format on
     const std::pair<const char *, Insertion> ways[] = {
@@ -424,11 +520,20 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
         {"context menu", Insertion::ContextMenu},
         {"drop", Insertion::Drop},
         {"input method", Insertion::InputMethod},
+        // An input method may move the cursor as it commits; an assistive
+        // tool's insertion sets the text whole, the cursor at its end.
+        {"input method, cursor to the start", Insertion::InputMethodCursorToStart},
+        {"assistive tool", Insertion::AssistiveTool},
     };
     for (const auto &[way, insertion] : ways) {
         for (const Row &row : rows) {
-            // A drop goes where it is dropped, never over the selection.
-            if (insertion == Insertion::Drop && std::u16string_view(row.before).find(u'[') != std::u16string_view::npos)
+            // A drop or an assistive tool inserts at a place, never over the
+            // selection.
+            if ((insertion == Insertion::Drop || insertion == Insertion::AssistiveTool)
+                && std::u16string_view(row.before).find(u'[') != std::u16string_view::npos)
+                continue;
+            if (row.placeByCursor
+                && (insertion == Insertion::InputMethodCursorToStart || insertion == Insertion::AssistiveTool))
                 continue;
             QTest::addRow("%s, %s", way, row.name) << insertion << QString::fromUtf16(row.before)
                                                    << QString::fromUtf16(row.inserted) << QString::fromUtf16(row.after);
@@ -464,8 +569,17 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak()
     case Insertion::ContextMenu:
         QGuiApplication::clipboard()->setText(inserted);
         if (insertion == Insertion::ContextMenu) {
-            // The slot that the context menu's Paste is connected to.
-            fileName->paste();
+            QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(2, 2), fileName->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(fileName, &request);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            const auto actions = menu->actions();
+            const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction *action) {
+                return action->text().startsWith(QLatin1String("&Paste"));
+            });
+            QVERIFY(paste != actions.end());
+            (*paste)->trigger();
+            menu->close();
         } else {
             QTest::keyClick(fileName, insertion == Insertion::CtrlV ? Qt::Key_V : Qt::Key_Insert,
                             insertion == Insertion::CtrlV ? Qt::ControlModifier : Qt::ShiftModifier);
@@ -485,10 +599,20 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak()
         QVERIFY(drop.isAccepted());
         break;
     }
-    case Insertion::InputMethod: {
-        QInputMethodEvent commit;
+    case Insertion::InputMethod:
+    case Insertion::InputMethodCursorToStart: {
+        QList<QInputMethodEvent::Attribute> attributes;
+        if (insertion == Insertion::InputMethodCursorToStart)
+            attributes.append({QInputMethodEvent::Selection, 0, 0, {}});
+        QInputMethodEvent commit(QString(), attributes);
         commit.setCommitString(inserted);
         QApplication::sendEvent(fileName, &commit);
+        break;
+    }
+    case Insertion::AssistiveTool: {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(fileName);
+        QVERIFY(accessible && accessible->editableTextInterface());
+        accessible->editableTextInterface()->insertText(fileName->cursorPosition(), inserted);
         break;
     }
     case Insertion::SetText:
@@ -496,13 +620,45 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak()
         break;
     }
 
-    QString shown = fileName->text();
-    shown.insert(fileName->cursorPosition(), QLatin1Char('|'));
-    QCOMPARE(shown, after);
+    // Where the cursor ends is the input method's or the tool's to say.
+    if (insertion == Insertion::InputMethodCursorToStart || insertion == Insertion::AssistiveTool)
+        QCOMPARE(fileName->text(), QString(after).remove(QLatin1Char('|')));
+    else
+        QCOMPARE(fileName->text().insert(fileName->cursorPosition(), QLatin1Char('|')), after);
+
+    // Undo takes the insertion back, as it does one with no line break, and
+    // Redo brings it again. (Text set whole, the toolkit's undo starts anew.)
+    const QString cut = fileName->text();
+    if (insertion != Insertion::SetText && insertion != Insertion::AssistiveTool && cut != text) {
+        QVERIFY(fileName->isUndoAvailable());
+        fileName->undo();
+        QCOMPARE(fileName->text(), text);
+        fileName->redo();
+        QCOMPARE(fileName->text(), cut);
+    }
 
     // Enter still presses OK, with the one line.
     QTest::keyClick(fileName, Qt::Key_Return);
     QCOMPARE(launcher_.lines, (std::vector<std::string>{"TAVIK.EXE " + fileName->text().toStdString()}));
+}
+
+void TestMainWindow::cutPasteIsOneUndoStep()
+{
+    // Between what was typed before it and what is typed after, as any paste.
+    auto *fileName = child<QLineEdit>("FileName");
+    fileName->setFocus();
+    QTest::keyClicks(fileName, QStringLiteral("my "));
+    QGuiApplication::clipboard()->setText(QStringLiteral("notes.txt\nmore.txt"));
+    QTest::keyClick(fileName, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(fileName, QStringLiteral("x"));
+    QCOMPARE(fileName->text(), QStringLiteral("my notes.txtx"));
+
+    QTest::keyClick(fileName, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(fileName->text(), QStringLiteral("my notes.txt"));
+    QTest::keyClick(fileName, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(fileName->text(), QStringLiteral("my "));
+    fileName->redo();
+    QCOMPARE(fileName->text(), QStringLiteral("my notes.txt"));
 }
 
 QTEST_MAIN(TestMainWindow)

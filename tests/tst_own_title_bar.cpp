@@ -194,6 +194,9 @@ void TestOwnTitleBar::errorDialog()
     QVERIFY(labels.first()->pixmap().isNull());
 
     // An alert named by its title, whose text a screen reader reads once.
+    // The name is the dialog's own: Qt 6.4 derives one from the title, but
+    // later releases do not for a dialog not yet shown.
+    QCOMPARE(dialog->accessibleName(), QStringLiteral("ERROR"));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(dialog.get());
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::AlertMessage);

@@ -4,6 +4,7 @@
 #include "launch.h"
 #include "main_window.h"
 #include "process_basics.h"
+#include "scale_settings.h"
 #include "zelvane/product.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
         noDisplay();
 #endif
 
+    zelvane::dropUnusableScaleSettings("zelvane");
     zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment), argc, argv);
     std::optional<QApplication> app;
     zelvane::startToolkit([&] { app.emplace(arguments.argc(), arguments.argv()); }, noDisplay);

@@ -11,6 +11,7 @@
 #include "process_basics.h"
 #include "report.h"
 #include "result_window.h"
+#include "scale_settings.h"
 #include "startup_notification.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ int main(int argc, char *argv[])
     // The same window system as Zelvane, which started it with this
     // environment. The arguments are the file's name, not options for the
     // toolkit.
+    zelvane::dropUnusableScaleSettings("TAVIK.EXE");
     zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment));
     // The toolkit takes the launch's id out of the environment as it starts.
     const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");

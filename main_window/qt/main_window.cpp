@@ -9,7 +9,7 @@
 #include "icon_qt.h"
 #include "launch.h"
 #include "main_window_form.h"
-#include "one_line.h"
+#include "one_line_box.h"
 #include "title_bar.h"
 
 #include <QAccessible>
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleHints>
-#include <QValidator>
 
 #include <limits>
 
@@ -48,11 +47,56 @@ QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *ob
 // out again on every change, so each costs time in proportion to its length:
 // with megabytes in it, blinking alone kept a core busy and each key took
 // seconds. Past this length the box is in its long-text form: the cursor held
-// steady, and the text not shaped where its script reads without it (no
-// ligatures, kerning or mark placement for Latin and the like; Arabic, Indic
-// and other scripts that need shaping still get it), which cuts the cost of a
+// steady, and, while every character reads as well without it, the text not
+// shaped (no ligatures, kerning or mark placement), which cuts the cost of a
 // repaint or a change by three to four. Family and size stay the system's.
 constexpr qsizetype longTextLength = 10000;
+
+// Whether a text needs shaping to be drawn right: letters that join or change
+// with their neighbours (Arabic, the Indic scripts and most others), marks
+// stacked on a letter, joiners, and emoji and flags built of several
+// characters. The toolkit's own test leaves Arabic out, and draws it unjoined.
+bool needsShaping(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x0300)
+            continue; // Basic Latin to the IPA extensions and the spacing modifiers
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+            return true;
+        default:
+            break;
+        }
+        if ((c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0x1F3FB && c <= 0x1F3FF))
+            return true; // regional indicators, skin tones
+        switch (QChar::script(c)) {
+        case QChar::Script_Common:
+        case QChar::Script_Inherited:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+        case QChar::Script_Armenian:
+        case QChar::Script_Hebrew:
+        case QChar::Script_Georgian:
+        case QChar::Script_Han:
+        case QChar::Script_Hiragana:
+        case QChar::Script_Katakana:
+        case QChar::Script_Bopomofo:
+            break;
+        default:
+            return true;
+        }
+    }
+    return false;
+}
 
 // A key release changes nothing in a text box, yet the toolkit repaints the
 // box for it (to restart the cursor's blinking). With a long text in the box,
@@ -66,30 +110,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         return event->type() == QEvent::KeyRelease || QObject::eventFilter(watched, event);
-    }
-};
-
-// Keeps the box to one line, whatever inserts the text: the toolkit lets
-// every way in (keys, the context menu, the selection's middle click, a drop,
-// an input method) through its validator, which may rewrite what it is given.
-class OneLine final : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &pos) const override
-    {
-        using zelvane::form::main_window::lineBreakCut;
-        for (;;) {
-            const std::u16string_view text(reinterpret_cast<const char16_t *>(input.utf16()),
-                                           static_cast<std::size_t>(input.size()));
-            const auto cut = lineBreakCut(text, static_cast<std::size_t>(pos));
-            if (cut.from == cut.to)
-                return Acceptable; // anything else keeps Enter from pressing OK
-            input.remove(static_cast<qsizetype>(cut.from), static_cast<qsizetype>(cut.to - cut.from));
-            if (static_cast<std::size_t>(pos) > cut.from)
-                pos = static_cast<int>(cut.from);
-        }
     }
 };
 
@@ -133,7 +153,7 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     // QLineEdit stops at 32767 characters unless told otherwise.
     FileName->setMaxLength(std::numeric_limits<int>::max());
     FileName->setAccessibleName(Frame1->title());
-    FileName->setValidator(new OneLine(FileName));
+    zelvane::keepToOneLine(FileName);
     FileName->installEventFilter(new KeyReleaseFilter(FileName));
 
     Command1 = makeButton(qt::control(form, "Command1"), this);
@@ -165,21 +185,26 @@ void MAIN::Command1_Click()
 
 void MAIN::FileName_Change()
 {
-    const bool longText = FileName->text().size() > longTextLength;
-    if (longText == (normalCursorFlashTime_ >= 0))
-        return;
+    const QString text = FileName->text();
+    const bool longText = text.size() > longTextLength;
+    const bool shaped = !longText || needsShaping(text);
+    const bool wasLong = normalCursorFlashTime_ >= 0;
+    const bool wasShaped = !(FileName->font().styleStrategy() & QFont::PreferNoShaping);
     // The setting is the application's; this is its only text box.
     QStyleHints *hints = QGuiApplication::styleHints();
-    QFont font;
-    if (longText) {
+    if (longText && !wasLong) {
         normalCursorFlashTime_ = hints->cursorFlashTime();
         hints->setCursorFlashTime(0);
-        font.setStyleStrategy(QFont::PreferNoShaping);
-    } else {
+    } else if (!longText && wasLong) {
         hints->setCursorFlashTime(normalCursorFlashTime_);
         normalCursorFlashTime_ = -1;
     }
+    if (shaped == wasShaped)
+        return;
     // A font with nothing set leaves the box with the window's own again.
+    QFont font;
+    if (!shaped)
+        font.setStyleStrategy(QFont::PreferNoShaping);
     FileName->setFont(font);
 }
 

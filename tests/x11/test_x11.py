@@ -422,6 +422,60 @@ class EndToEndTest(unittest.TestCase):
         self.assertEqual(os.listdir(folder.name), ["pipe"])
 
 
+class UnusableScaleTest(unittest.TestCase):
+    """A scale setting the toolkit cannot work with (0 gave a window of one
+    pixel, never shown, and a process that never ended; -1 a crash) is left
+    out with one line on stderr, in both programs."""
+
+    SETTINGS = (("QT_SCALE_FACTOR", "0"), ("QT_SCALE_FACTOR", "-1"), ("QT_SCALE_FACTOR", "nan"),
+                ("QT_SCREEN_SCALE_FACTORS", "1e9"))
+
+    def check_warning(self, stderr, program, variable, value):
+        lines = [line for line in stderr.splitlines() if variable in line]
+        self.assertEqual(len(lines), 1, stderr)
+        self.assertRegex(lines[0], "^" + re.escape(f"{program}: {variable}={value} ignored: "))
+
+    def test_zelvane(self):
+        for variable, value in self.SETTINGS:
+            with self.subTest(f"{variable}={value}"):
+                z = ZelvaneSession(extra_env={variable: value})
+                try:
+                    self.assertEqual(window_geometry(z.window)[2:], (273, 79))
+                    z.key("alt+x")
+                    self.assertEqual(z.wait_exit(), 0)
+                    self.check_warning(z.proc.stderr.read().decode(), "zelvane", variable, value)
+                finally:
+                    z.close()
+
+    def test_encoder(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        name = os.path.join(folder.name, "notes.txt")
+        with open(name, "w", encoding="utf-8") as f:
+            f.write("sos\n")
+        encoder = os.path.join(os.path.dirname(x11_support.ARGS.zelvane), "TAVIK.EXE")
+        for variable, value in self.SETTINGS:
+            with self.subTest(f"{variable}={value}"):
+                env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+                env[variable] = value
+                proc = subprocess.Popen([encoder, name], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                try:
+                    wait_until(lambda: proc.poll() is not None or visible_windows("TAVIK.EXE - notes.txt"))
+                    windows = visible_windows("TAVIK.EXE - notes.txt")
+                    self.assertTrue(windows and proc.poll() is None, f"no window (exit status {proc.poll()})")
+                    width, height = window_geometry(windows[0])[2:]
+                    self.assertTrue(100 < width < 2000 and 50 < height < 2000, (width, height))
+                    run("xdotool", "windowactivate", "--sync", str(windows[0]))
+                    run("xdotool", "key", "--clearmodifiers", "Escape")
+                    self.assertEqual(proc.wait(x11_support.TIMEOUT), 0)
+                    self.check_warning(proc.stderr.read().decode(), "TAVIK.EXE", variable, value)
+                finally:
+                    if proc.poll() is None:
+                        proc.kill()
+                        proc.wait()
+                    proc.stderr.close()
+
+
 class NoDisplayTest(unittest.TestCase):
     def check_one_line_and_status_1(self, env, *names):
         proc = subprocess.run([x11_support.ARGS.zelvane], env=env, capture_output=True, text=True, timeout=20)
