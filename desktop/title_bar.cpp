@@ -14,6 +14,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#ifdef ZELVANE_WAYLAND
+#include <qpa/qwindowsysteminterface.h>
+#endif
+
 #include <algorithm>
 
 namespace zelvane {
@@ -176,11 +180,16 @@ private:
 
 // Keeps the window at its size in the normal state, and gives back the
 // maximised and full-screen states a compositor may impose anyway (weston's
-// keys do, on any window). showNormal() works only once the state change
-// has been handled, hence the deferral; and the size is put back only when
-// the normal state has come, since a size sent while the compositor still
-// holds the window maximised is a protocol error to weston. Repaints the
-// bar, if there is one, with a new title.
+// keys do, on any window). A size of ours sent while the compositor holds
+// the window in such a state is a protocol error to weston, so the hold is
+// suspended from the moment a large state arrives until the first size that
+// comes after our own showNormal(), the compositor's answer to it.
+// showNormal() works only once the state change has been handled, hence its
+// deferral. The size is checked on the next turn of the event loop, with the
+// window system's queued events delivered first: Qt 6.11 delivers the size
+// of a configure at once, its state only later, queued, so a large size may
+// come while the window still reads normal (Qt 6.4 delivers the state
+// first). Repaints the bar, if there is one, with a new title.
 class SizeHold final : public QObject
 {
 public:
@@ -198,19 +207,18 @@ protected:
     {
         if (watched != window_)
             return false;
-        constexpr Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
         switch (event->type()) {
         case QEvent::WindowStateChange:
-            if (window_->windowState() & large) {
-                QTimer::singleShot(0, window_, [window = window_] {
-                    if (window->isVisible() && (window->windowState() & large))
-                        window->showNormal();
-                });
+            if (isLarge()) {
+                suspended_ = true;
+                normalAsked_ = false;
+                QTimer::singleShot(0, this, &SizeHold::giveBack);
             }
             break;
         case QEvent::Resize:
-            if (!(window_->windowState() & large) && window_->size() != size_)
-                window_->resize(size_);
+            if (suspended_ && normalAsked_)
+                sizeSinceAsked_ = true;
+            checkSoon();
             break;
         case QEvent::WindowTitleChange:
             if (bar_)
@@ -223,9 +231,54 @@ protected:
     }
 
 private:
+    bool isLarge() const { return window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen); }
+
+    void giveBack()
+    {
+        if (!window_->isVisible())
+            return;
+        if (!isLarge()) {
+            // The compositor took the state back itself.
+            suspended_ = false;
+            checkSoon();
+            return;
+        }
+        normalAsked_ = true;
+        sizeSinceAsked_ = false;
+        window_->showNormal();
+    }
+
+    void checkSoon()
+    {
+        if (checkPending_)
+            return;
+        checkPending_ = true;
+        QTimer::singleShot(0, this, &SizeHold::check);
+    }
+
+    void check()
+    {
+        checkPending_ = false;
+#ifdef ZELVANE_WAYLAND
+        // The state that came with the size, before the size is judged.
+        QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::AllEvents);
+#endif
+        if (suspended_) {
+            if (!normalAsked_ || !sizeSinceAsked_)
+                return;
+            suspended_ = false;
+        }
+        if (!isLarge() && window_->size() != size_)
+            window_->resize(size_);
+    }
+
     QWidget *window_;
     QSize size_;
     QWidget *bar_;
+    bool suspended_ = false;
+    bool normalAsked_ = false;
+    bool sizeSinceAsked_ = false;
+    bool checkPending_ = false;
 };
 
 } // namespace

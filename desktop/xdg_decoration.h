@@ -4,10 +4,12 @@
 
 namespace zelvane {
 
-// Whether the Wayland compositor offers to draw the windows' title bars
-// (xdg-decoration: KWin, sway do; weston and mutter do not). The toolkit then
-// asks for them itself for every window with a frame. False elsewhere than on
-// Wayland. Asked of the compositor once; the answer is kept.
+// Whether the Wayland compositor draws the windows' title bars: it offers
+// xdg-decoration (KWin, sway; weston and mutter do not) and answers a window
+// that leaves the choice to it with "server side" (KWin without its
+// decoration plugin answers "client side"). The toolkit leaves it the choice
+// for every window with a frame. False elsewhere than on Wayland. Asked of the
+// compositor once; the answer is kept.
 bool compositorDrawsTitleBars();
 
 } // namespace zelvane

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "launch.h"
 
+#include "process_basics.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <new>

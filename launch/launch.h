@@ -68,11 +68,6 @@ std::vector<std::string> environmentWith(const char *const *base, std::span<cons
 // The platform's launcher.
 std::unique_ptr<Launcher> makeSystemLauncher();
 
-// The platform's standard English text for an error number, whatever the
-// user's locale. Where the text has places for a name (Windows' "%1"), they
-// hold `name`, the program or file the error is about.
-std::string systemErrorDescription(int number, std::string_view name = {});
-
 // A failure with the system's error number and its text, about `name`.
 LaunchFailure systemFailure(int number, std::string_view name = {});
 

@@ -8,30 +8,11 @@
 #endif
 #include <windows.h>
 
-#include <array>
 #include <vector>
 
 namespace zelvane {
 
 namespace {
-
-// FormatMessage's text for a system error in one language, or nothing. Its
-// places for inserts (%1 to %99) all hold `name`: the system's texts for a
-// program that cannot start name it there ("%1 is not a valid Win32
-// application"). Every place has an argument, so none is read past the array.
-std::wstring systemMessage(DWORD number, DWORD language, const std::wstring &name)
-{
-    std::array<DWORD_PTR, 100> inserts;
-    inserts.fill(reinterpret_cast<DWORD_PTR>(name.c_str()));
-    wchar_t *buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, number,
-        language, reinterpret_cast<wchar_t *>(&buffer), 0, reinterpret_cast<va_list *>(inserts.data()));
-    std::wstring text = length ? std::wstring(buffer, length) : std::wstring();
-    if (buffer)
-        LocalFree(buffer);
-    return text;
-}
 
 // The program's name in a command line: up to the closing quote if it is
 // quoted, else up to the first blank.
@@ -87,23 +68,6 @@ public:
 std::unique_ptr<Launcher> makeSystemLauncher()
 {
     return std::make_unique<WindowsLauncher>();
-}
-
-std::string systemErrorDescription(int number, std::string_view name)
-{
-    // English where the system has it, else the system's default language.
-    const auto code = static_cast<DWORD>(number);
-    const std::wstring wideName = toWide(name);
-    std::wstring text = systemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), wideName);
-    if (text.empty())
-        text = systemMessage(code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), wideName);
-    if (text.empty())
-        return "Unknown error " + std::to_string(number);
-    // The system's texts end in a line break, which the one-line box drops;
-    // the full stop is the system's wording and stays.
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-        text.pop_back();
-    return toUtf8(text);
 }
 
 } // namespace zelvane

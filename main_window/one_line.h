@@ -9,7 +9,7 @@
 // FileName is a one-line box, and holds one line: text inserted into it (by
 // typing, pasting or dropping) ends at its first line break. Both forms apply
 // this to the box's text after each change.
-namespace zelvane::form::main_window {
+namespace zelvane::description::main_window {
 
 // LF, CR (and so CRLF), NEL, and the line and paragraph separators.
 template<class Char>
@@ -19,26 +19,12 @@ constexpr bool isLineBreak(Char c)
     return code == U'\n' || code == U'\r' || code == U'\u0085' || code == U'\u2028' || code == U'\u2029';
 }
 
-// What to take out of the box's text `text` after an insertion that ended at
-// `insertionEnd` (where the cursor then stands): the range [from, to), from
-// the first line break to the insertion's end, or to the text's end if the
-// insertion ended before the break. Empty (from == to) when the text holds
-// no line break. Applied until it is empty, it leaves one line.
+// A range [from, to) of the box's text to take out; empty when from == to.
 struct Cut
 {
     std::size_t from = 0;
     std::size_t to = 0;
 };
-
-template<class Char>
-constexpr Cut lineBreakCut(std::basic_string_view<Char> text, std::size_t insertionEnd)
-{
-    const auto found = std::find_if(text.begin(), text.end(), isLineBreak<Char>);
-    if (found == text.end())
-        return {text.size(), text.size()};
-    const auto from = static_cast<std::size_t>(found - text.begin());
-    return {from, insertionEnd > from && insertionEnd <= text.size() ? insertionEnd : text.size()};
-}
 
 // What to take out of the box's text after a change from `before`, which
 // holds one line, to `after`: from the first line break in what was inserted
@@ -46,7 +32,7 @@ constexpr Cut lineBreakCut(std::basic_string_view<Char> text, std::size_t insert
 // what `after` holds between the start and the end it shares with `before`;
 // where repeated characters leave its place open, it ends at `cursor` if it
 // can, else as far to the right as it can. (An input method may leave the
-// cursor anywhere, and text set whole puts it at the end.)
+// cursor anywhere, and text set whole puts it at one end.)
 template<class Char>
 constexpr Cut insertedLineBreakCut(std::basic_string_view<Char> before, std::basic_string_view<Char> after,
                                    std::size_t cursor)
@@ -78,4 +64,4 @@ constexpr Cut insertedLineBreakCut(std::basic_string_view<Char> before, std::bas
     return {from, insertionEnd};
 }
 
-} // namespace zelvane::form::main_window
+} // namespace zelvane::description::main_window

@@ -13,7 +13,20 @@ set(ZELVANE_APP_ID "org.zelvane.zelvane")
 set(ZELVANE_CONTACT "developers@zelvane.org")
 set(ZELVANE_RELEASE_DATE "2026-12-22")
 
-include(${CMAKE_CURRENT_LIST_DIR}/forms.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/version_texts.cmake)
 zelvane_windows_version_text(ZELVANE_VERSION_TEXT
     ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_TWEAK})
 zelvane_changelog_date(ZELVANE_CHANGELOG_DATE ${ZELVANE_RELEASE_DATE})
+
+# The Debian source package takes its version, and the date its packages'
+# files carry, from the top entry of debian/changelog: it must be this release.
+set(debian_changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${debian_changelog})
+file(READ ${debian_changelog} entry)
+string(REGEX MATCH "^zelvane \\(([^)]*)\\)" _ "${entry}")
+set(debian_version "${CMAKE_MATCH_1}")
+string(REGEX MATCH "\n -- [^\n]*>  ([^\n]*)" _ "${entry}")
+if(NOT debian_version STREQUAL PROJECT_VERSION OR NOT CMAKE_MATCH_1 STREQUAL ZELVANE_CHANGELOG_DATE)
+    message(FATAL_ERROR "debian/changelog's top entry is '${debian_version}' of '${CMAKE_MATCH_1}'; "
+        "this release is '${PROJECT_VERSION}' of '${ZELVANE_CHANGELOG_DATE}'")
+endif()

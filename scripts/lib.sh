@@ -20,13 +20,14 @@ TEST_PACKAGES=(
     python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
     locales libc-l10n acl
     desktop-file-utils appstream appstream-compose librsvg2-common
-    lintian dpkg-dev file groff-base
+    lintian dpkg-dev debhelper file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
-    weston mutter metacity libegl-mesa0 libgl1-mesa-dri
+    weston mutter metacity kwin-wayland kwin-style-breeze sway libegl-mesa0 libgl1-mesa-dri
     shellcheck
 )
-# scripts/package: what building the Debian packages needs beyond the build.
-PACKAGE_PACKAGES=(dpkg-dev file)
+# scripts/package: the Debian tools, and what the package build's tests need;
+# with BUILD_PACKAGES, everything debian/control's Build-Depends name.
+PACKAGE_PACKAGES=(dpkg-dev debhelper fonts-dejavu-core locales libc-l10n)
 # The benchmarks' other programs and libraries; bench/run and
 # bench/text_box.sh name them when they run.
 BENCH_PACKAGES=(libx11-dev libxtst-dev libbenchmark-dev python3)

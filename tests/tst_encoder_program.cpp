@@ -172,6 +172,7 @@ private Q_SLOTS:
     void commandLine_data();
     void commandLine();
     void replacesAnOlderOutput();
+    void withoutItsWindowModule();
     void failures_data();
     void failures();
     void noRoomLeavesNothing();
@@ -241,6 +242,25 @@ void TestEncoderProgram::replacesAnOlderOutput()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(readFile(dir_->filePath(QStringLiteral("a.txt.morse"))), QByteArray(". / -\n"));
     QVERIFY2(run.out.contains(QStringLiteral("Without a code: '#' x1 (at line 1 column 3)")), qPrintable(run.out));
+}
+
+void TestEncoderProgram::withoutItsWindowModule()
+{
+    // A copy of the program with no window beside it, and a display named:
+    // it says so, and reports on the console instead.
+    const QString copy = dir_->filePath(QStringLiteral("TAVIK.EXE"));
+    QVERIFY(QFile::copy(QStringLiteral(TAVIK_EXE), copy));
+    writeFile(dir_->filePath(QStringLiteral("a.txt")), "SOS\n");
+    QProcess process;
+    StartSetup setup;
+    setup.unreachableDisplay = true;
+    prepare(process, dir_->path(), setup);
+    process.start(copy, {QStringLiteral("a.txt")});
+    const Run run = finish(process);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.startsWith(QStringLiteral("TAVIK.EXE: cannot load its window (")), qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("Wrote ")), qPrintable(run.out));
+    QCOMPARE(readFile(dir_->filePath(QStringLiteral("a.txt.morse"))), QByteArray("... --- ...\n"));
 }
 
 void TestEncoderProgram::failures_data()

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 //
 // The program icon against its definition, row by row and column by column,
-// and its scaled forms against the source.
+// and its scaled images against the source.
 
 #include "icon.h"
 #include "icon_qt.h"

@@ -5,6 +5,7 @@
 // error report's text, the latter under a German locale.
 
 #include "launch.h"
+#include "process_basics.h"
 
 #include <QtTest>
 

@@ -75,8 +75,8 @@ private Q_SLOTS:
     void launchesWhatIsTyped();
     void errorBox_data();
     void errorBox();
-    void longTextForm_data();
-    void longTextForm();
+    void longTextMode_data();
+    void longTextMode();
     void longTextShapedWhereItsScriptNeedsIt_data();
     void longTextShapedWhereItsScriptNeedsIt();
     void keysThatChangeNothingDoNotRepaint_data();
@@ -332,25 +332,25 @@ void TestMainWindow::errorBox()
     QCOMPARE(window_->findChildren<QMessageBox *>().size(), 0);
 }
 
-void TestMainWindow::longTextForm_data()
+void TestMainWindow::longTextMode_data()
 {
     QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("longForm");
-    // The long-text form starts past 10,000 characters.
+    QTest::addColumn<bool>("longMode");
+    // The long-text mode starts past 10,000 characters.
     QTest::addRow("9,999 characters") << 9'999 << false;
     QTest::addRow("10,000 characters") << 10'000 << false;
     QTest::addRow("10,001 characters") << 10'001 << true;
     QTest::addRow("5,000,000 characters") << 5'000'000 << true;
 }
 
-void TestMainWindow::longTextForm()
+void TestMainWindow::longTextMode()
 {
     // A blinking cursor repaints the box twice a second, and each repaint
     // measures the whole text: with a pasted 5 MB text that kept a core busy
     // while idle. Shaping that text (ligatures, kerning) made each repaint and
     // each change three to four times dearer again.
     QFETCH(int, length);
-    QFETCH(bool, longForm);
+    QFETCH(bool, longMode);
     auto *fileName = child<QLineEdit>("FileName");
     const QFont windowFont = fileName->font();
     QStyleHints *hints = QGuiApplication::styleHints();
@@ -361,19 +361,19 @@ void TestMainWindow::longTextForm()
     hints->setCursorFlashTime(normal);
 
     fileName->setText(QString(length, QLatin1Char('a')));
-    QCOMPARE(hints->cursorFlashTime(), longForm ? 0 : normal);
-    QCOMPARE(bool(fileName->font().styleStrategy() & QFont::PreferNoShaping), longForm);
-    QCOMPARE(fileName->testAttribute(Qt::WA_SetFont), longForm);
+    QCOMPARE(hints->cursorFlashTime(), longMode ? 0 : normal);
+    QCOMPARE(bool(fileName->font().styleStrategy() & QFont::PreferNoShaping), longMode);
+    QCOMPARE(fileName->testAttribute(Qt::WA_SetFont), longMode);
     QCOMPARE(fileName->font().family(), windowFont.family());
     QCOMPARE(fileName->font().pointSizeF(), windowFont.pointSizeF());
 
     // One character more or less crosses back, as typing does.
-    if (longForm)
+    if (longMode)
         QTest::keyClick(fileName, Qt::Key_Backspace);
     else
         QTest::keyClick(fileName, Qt::Key_A);
     const bool crossed = length == 10'000 || length == 10'001;
-    QCOMPARE(hints->cursorFlashTime(), longForm != crossed ? 0 : normal);
+    QCOMPARE(hints->cursorFlashTime(), longMode != crossed ? 0 : normal);
 
     fileName->setText(QStringLiteral("notes.txt"));
     QCOMPARE(hints->cursorFlashTime(), normal);

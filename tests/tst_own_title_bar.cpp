@@ -93,6 +93,7 @@ void TestOwnTitleBar::frame()
     QFETCH(bool, laidOut);
     QFETCH(bool, minimise);
     const auto window = makeWindow(laidOut);
+    const int topMargin = laidOut ? window->layout()->contentsMargins().top() : 0;
     drawOwnTitleBar(window.get(), clientSize, minimise ? TitleBarButtons::MinimiseAndClose : TitleBarButtons::Close);
 
     // Frameless, with nothing in its flags that would make the toolkit draw
@@ -108,9 +109,10 @@ void TestOwnTitleBar::frame()
     QVERIFY(height >= titleBar->fontMetrics().height());
     QCOMPARE(titleBar->geometry(), QRect(0, 0, clientSize.width(), height));
     QCOMPARE(window->size(), clientSize + QSize(0, height));
-    // The client area below the bar is as it was.
+    // The client area below the bar is as it was: a layout's own margin
+    // kept below the bar.
     if (laidOut)
-        QVERIFY(window->layout()->contentsMargins().top() >= height);
+        QCOMPARE(window->layout()->contentsMargins().top(), topMargin + height);
     else
         QCOMPARE(window->findChild<QWidget *>(QStringLiteral("Control"))->geometry(), QRect(80, 48 + height, 57, 25));
 
@@ -128,7 +130,8 @@ void TestOwnTitleBar::frame()
     if (minimiseButton) {
         QCOMPARE(minimiseButton->accessibleName(), QStringLiteral("Minimize"));
         QCOMPARE(minimiseButton->focusPolicy(), Qt::NoFocus);
-        QVERIFY(minimiseButton->geometry().right() < close->geometry().left());
+        // Apart, so that a click that misses minimise does not close.
+        QVERIFY(close->geometry().left() - minimiseButton->geometry().right() - 1 >= 4);
     }
 }
 

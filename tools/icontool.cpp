@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
 //
-// Build tool: writes every file form of the program icon from the one source,
+// Build tool: writes every file of the program icon from the one source,
 // resources/zelvane.xpm (compiled in through the icon library):
 //   icontool png  SCALE FILE   RGBA PNG, each source pixel a SCALE x SCALE block
 //   icontool svg  FILE         one rectangle per run of black pixels, crisp edges

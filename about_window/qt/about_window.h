@@ -15,9 +15,6 @@ class FrmAbout final : public QDialog
 public:
     explicit FrmAbout(QWidget *parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void CommandOk_Click();
 

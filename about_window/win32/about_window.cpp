@@ -2,47 +2,25 @@
 // SPDX-License-Identifier: MIT
 #include "about_window.h"
 
-#include "about_window_form.h"
+#include "about_window_description.h"
 
-namespace {
-
-// A fixed dialog frame with caption, system menu and close box. Owned by MAIN,
-// so it has no button in the task bar.
-constexpr DWORD aboutStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD aboutExStyle = WS_EX_DLGMODALFRAME;
-
-RECT workArea(HWND window)
-{
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
-    return monitor.rcWork;
-}
-
-} // namespace
+using Id = zelvane::description::about_window::Id;
 
 FrmAbout::FrmAbout(HWND owner)
-    : FormWindow(zelvane::form::about_window::window())
+    : FormWindow(zelvane::description::about_window::window())
     , owner_(owner)
 {
 }
 
 bool FrmAbout::create()
 {
-    // Created on the owner's monitor, so that it takes that monitor's DPI, and
-    // then centred there.
-    const RECT area = workArea(owner_);
-    if (!FormWindow::create(owner_, aboutStyle, aboutExStyle, {area.left, area.top}))
+    if (!FormWindow::create(owner_))
         return false;
-    Picture1 = control("Picture1");
-    Label1 = control("Label1");
-    Label3 = control("Label3");
-    Label4 = control("Label4");
-    CommandOk = control("CommandOk");
-    const SIZE size = outerSize();
-    SetWindowPos(hwnd(), nullptr, area.left + (area.right - area.left - size.cx) / 2,
-                 area.top + (area.bottom - area.top - size.cy) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(CommandOk), TRUE);
+    Picture1 = control(Id::Picture1);
+    Label1 = control(Id::Label1);
+    Label3 = control(Id::Label3);
+    Label4 = control(Id::Label4);
+    CommandOk = control(Id::CommandOk);
     return true;
 }
 
@@ -50,7 +28,7 @@ LRESULT FrmAbout::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_COMMAND:
-        if (const auto *c = controlOf(wParam); c && c->name == "CommandOk" && HIWORD(wParam) == BN_CLICKED)
+        if (controlOf<Id>(wParam) == Id::CommandOk && HIWORD(wParam) == BN_CLICKED)
             CommandOk_Click();
         else if (LOWORD(wParam) == IDCANCEL) // Escape
             close();
@@ -58,14 +36,6 @@ LRESULT FrmAbout::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE: // the close box, the system menu's Close, Alt+F4
         close();
         return 0;
-    case WM_DRAWITEM: {
-        const auto *item = reinterpret_cast<const DRAWITEMSTRUCT *>(lParam);
-        if (item->hwndItem != Picture1)
-            break;
-        FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
-        zelvane::win32::drawProgramIcon(item->hDC, item->rcItem);
-        return TRUE;
-    }
     default:
         break;
     }

@@ -2,12 +2,19 @@
 // SPDX-License-Identifier: MIT
 #include "morse.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 
 namespace tavik {
+
+using utf8::decode;
+using utf8::fits;
+using utf8::Lead;
+using utf8::leadOf;
 
 namespace {
 
@@ -113,88 +120,6 @@ std::string invalidByteText(unsigned char byte)
     return "\\x" + hexadecimal(byte, 2);
 }
 
-std::string utf8(char32_t c)
-{
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
-
-// How many bytes a sequence starting with `lead` has, and the range its
-// second byte must lie in (which rules out overlong forms and surrogates);
-// 0 for a byte that cannot start one.
-struct Lead
-{
-    int length;
-    unsigned char low, high;
-};
-
-constexpr Lead leadOfByte(unsigned char b)
-{
-    if (b >= 0xC2 && b <= 0xDF)
-        return {2, 0x80, 0xBF};
-    if (b == 0xE0)
-        return {3, 0xA0, 0xBF};
-    if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
-        return {3, 0x80, 0xBF};
-    if (b == 0xED)
-        return {3, 0x80, 0x9F};
-    if (b == 0xF0)
-        return {4, 0x90, 0xBF};
-    if (b >= 0xF1 && b <= 0xF3)
-        return {4, 0x80, 0xBF};
-    if (b == 0xF4)
-        return {4, 0x80, 0x8F};
-    return {0, 0, 0};
-}
-
-// Looked up, not branched on: text in other scripts has a lead byte for
-// every character.
-constexpr std::array<Lead, 256> leads = [] {
-    std::array<Lead, 256> t{};
-    for (int b = 0; b < 256; ++b)
-        t[static_cast<std::size_t>(b)] = leadOfByte(static_cast<unsigned char>(b));
-    return t;
-}();
-
-inline Lead leadOf(unsigned char b)
-{
-    return leads[b];
-}
-
-// Whether `b` may stand at `index` (1..3) of a sequence with this lead.
-inline bool fits(const Lead &lead, int index, unsigned char b)
-{
-    return index == 1 ? (b >= lead.low && b <= lead.high) : (b >= 0x80 && b <= 0xBF);
-}
-
-inline char32_t decode(const unsigned char *s, int length)
-{
-    switch (length) {
-    case 2:
-        return (char32_t(s[0] & 0x1F) << 6) | (s[1] & 0x3F);
-    case 3:
-        return (char32_t(s[0] & 0x0F) << 12) | (char32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
-    default:
-        return (char32_t(s[0] & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) | (char32_t(s[2] & 0x3F) << 6)
-            | (s[3] & 0x3F);
-    }
-}
-
 // The codes of characters beyond ASCII, by code point: all of them lie
 // below U+0100.
 const std::array<const char *, 256> &latin1Codes()
@@ -218,7 +143,7 @@ std::string textOf(std::uint32_t key)
 {
     if (key & invalidKey)
         return invalidByteText(static_cast<unsigned char>(key));
-    return utf8(key);
+    return utf8::encode(key);
 }
 
 // The key of a listed text: one character as UTF-8, or "\xNN".
@@ -358,13 +283,9 @@ std::size_t MorseEncoder::decodeMultibyte(const unsigned char *&p, const unsigne
     return 0;
 }
 
-std::size_t MorseEncoder::encode(std::string_view input, char *out)
+std::size_t MorseEncoder::completePartial(const unsigned char *&p, const unsigned char *end, char *out)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(input.data());
-    const auto *end = p + input.size();
     char *const start = out;
-
-    // Finish a sequence that the previous piece cut short.
     while (partialLength_ > 0 && p < end) {
         const Lead lead = leadOf(partial_[0]);
         if (fits(lead, partialLength_, *p)) {
@@ -377,34 +298,42 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
             out += rejectPartial(out);
         }
     }
+    return static_cast<std::size_t>(out - start);
+}
 
-    // The character count is kept as offset + (p - begin), in unsigned
-    // arithmetic: one byte is one character here, and the slow path resets
-    // the offset after the bytes it reads.
-    // Lines and line starts are not tracked byte by byte: they are counted
-    // over each stretch of plain bytes when it ends (at a slow byte, or at the
-    // end of the piece), where one byte is one character.
+// Lines and line starts are not tracked byte by byte: they are counted over
+// each stretch of plain bytes when it ends (at a slow byte, or at the end of
+// the piece), where one byte is one character.
+inline void MorseEncoder::countStretch(const unsigned char *from, const unsigned char *to)
+{
+    const std::uint64_t first = stats_.characters;
+    const unsigned char *lastNewline = nullptr;
+    for (const unsigned char *q = from; q < to; ++q) {
+        if (*q == '\n') {
+            ++stats_.lines;
+            lastNewline = q;
+        }
+    }
+    stats_.characters = first + static_cast<std::uint64_t>(to - from);
+    if (lastNewline)
+        lineStart_ = first + static_cast<std::uint64_t>(lastNewline + 1 - from);
+}
+
+std::size_t MorseEncoder::encode(std::string_view input, char *out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(input.data());
+    const auto *end = p + input.size();
+    char *const start = out;
+    out += completePartial(p, end, out); // a sequence the previous piece cut short
+
     const ByteEntry *const bytes = byteTable().data();
     const unsigned char *stretch = p;
-    auto closeStretch = [this](const unsigned char *from, const unsigned char *to) {
-        const std::uint64_t first = stats_.characters;
-        const unsigned char *lastNewline = nullptr;
-        for (const unsigned char *q = from; q < to; ++q) {
-            if (*q == '\n') {
-                ++stats_.lines;
-                lastNewline = q;
-            }
-        }
-        stats_.characters = first + static_cast<std::uint64_t>(to - from);
-        if (lastNewline)
-            lineStart_ = first + static_cast<std::uint64_t>(lastNewline + 1 - from);
-    };
     std::uint64_t encoded = stats_.encoded;
     std::uint32_t state = static_cast<std::uint32_t>(gap_);
     for (const unsigned char *q = p; q < end;) {
         const ByteEntry &entry = bytes[*q];
         if (entry.slow) [[unlikely]] {
-            closeStretch(stretch, q);
+            countStretch(stretch, q);
             stats_.encoded = encoded;
             gap_ = static_cast<Gap>(state);
             if (*q < 0x80) {
@@ -429,7 +358,7 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
         state = (nextState >> (entry.shift + state * 2u)) & 3u;
         ++q;
     }
-    closeStretch(stretch, end);
+    countStretch(stretch, end);
     stats_.encoded = encoded;
     gap_ = static_cast<Gap>(state);
     return static_cast<std::size_t>(out - start);

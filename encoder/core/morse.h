@@ -128,6 +128,9 @@ private:
     std::size_t emitCode(std::string_view code, char *out);
     std::size_t encodeNonAscii(char32_t c, char *out);
     std::size_t decodeMultibyte(const unsigned char *&p, const unsigned char *end, char *out);
+    // Ends a sequence that the previous piece cut short, from the input's start.
+    std::size_t completePartial(const unsigned char *&p, const unsigned char *end, char *out);
+    void countStretch(const unsigned char *from, const unsigned char *to);
     // Drops a sequence cut short: its lead byte counts as unknown, the rest is
     // read again.
     std::size_t rejectPartial(char *out);

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "report.h"
 
+#include "utf8.h"
+
 #include <iterator>
 
 namespace tavik {
@@ -11,22 +13,6 @@ namespace {
 std::string plural(std::uint64_t n, const char *one, const char *many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-// The code point of a UTF-8 sequence known to be valid and whole.
-char32_t codePoint(const std::string &text)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
-    switch (text.size()) {
-    case 1:
-        return byte(0);
-    case 2:
-        return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-    case 3:
-        return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    default:
-        return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-    }
 }
 
 // Characters that show nothing of their own or change how the text around
@@ -43,38 +29,6 @@ bool isInvisible(char32_t c)
         || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
-// The length of the UTF-8 sequence at the start of `text` if it is valid
-// and whole (no overlong form, no surrogate), else 0.
-std::size_t sequenceLength(std::string_view text)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // the second byte's range
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
 std::string place(const UnknownCharacter &u)
 {
     return "line " + std::to_string(u.line) + " column " + std::to_string(u.column);
@@ -86,7 +40,7 @@ std::string describeCharacter(const std::string &text)
 {
     if (text.size() == 4 && text[0] == '\\' && text[1] == 'x')
         return "byte 0x" + text.substr(2);
-    const char32_t c = codePoint(text);
+    const char32_t c = utf8::decode(text);
     if (isInvisible(c)) {
         return "U+" + hexadecimal(c, 4);
     }
@@ -98,7 +52,7 @@ std::string shownName(std::string_view name)
     std::string shown;
     shown.reserve(name.size());
     while (!name.empty()) {
-        const std::size_t length = sequenceLength(name);
+        const std::size_t length = utf8::sequenceLength(name);
         if (length == 0) {
             shown += "\\x" + hexadecimal(static_cast<unsigned char>(name[0]), 2);
             name.remove_prefix(1);
@@ -106,7 +60,7 @@ std::string shownName(std::string_view name)
         }
         const std::string character(name.substr(0, length));
         name.remove_prefix(length);
-        const char32_t c = codePoint(character);
+        const char32_t c = utf8::decode(character);
         if (!isInvisible(c)) {
             shown += character;
             continue;

@@ -41,9 +41,11 @@ std::string formatAmountRead(std::uint64_t bytes);
 // The first `maxLines` lines of the Morse text, each cut at `maxColumns`.
 std::string formatPreview(const std::string &morse, int maxLines, std::size_t maxColumns);
 
+// The usage, for the console and for the window of either form. Lines of
+// at most 72 columns, which the Win32 form's summary holds unbroken.
 inline constexpr char usageText[] = "usage: TAVIK.EXE FILE\n"
-                                    "Encodes the text file FILE into International Morse code and writes it to\n"
-                                    "FILE.morse beside it. A name given as several words is joined with single\n"
-                                    "blanks, so a name with blanks needs no quotes.\n";
+                                    "Encodes the text file FILE into International Morse code and writes it\n"
+                                    "to FILE.morse beside it. All that follows the program's name is the\n"
+                                    "file's name: a name with blanks needs no quotes.\n";
 
 } // namespace tavik

@@ -3,64 +3,55 @@
 //
 // TAVIK.EXE FILE...: encodes a text file into Morse code, written beside it as
 // FILE.morse. With a display it shows the result in a window of its own;
-// without one it prints the report.
+// without one it prints the report. The window and its toolkit are a module
+// loaded only when there is a display: linked in, the toolkit's libraries
+// would cost every start on the console far more than encoding a small file.
 
-#include "console_text.h"
-#include "display_choice.h"
+#include "console_report.h"
 #include "encode_file.h"
 #include "process_basics.h"
 #include "report.h"
-#include "result_window.h"
-#include "scale_settings.h"
-#include "startup_notification.h"
 
-#include <QApplication>
+#include <dlfcn.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <string>
+#include <string_view>
 
 namespace {
 
-std::string fileName;
-
-int reportOnConsole()
+std::string_view variable(const char *name)
 {
-    const tavik::FileResult result = tavik::encodeFile(fileName);
-    // In the console's character set: UTF-8 that it cannot show, or that an
-    // 8-bit terminal reads as controls, is escaped.
-    const std::string charset = tavik::localeCharset();
-    if (!result.ok) {
-        std::fprintf(stderr, "TAVIK.EXE: %s\n", tavik::forConsole(result.error, charset).c_str());
-        return 1;
-    }
-    std::fputs(tavik::forConsole(tavik::formatSummary(result), charset).c_str(), stdout);
-    if (!result.preview.empty())
-        std::printf("Morse text:\n%s", tavik::formatPreview(result.preview, 5, 200).c_str());
-    return 0;
+    const char *value = std::getenv(name);
+    return value ? value : "";
 }
 
-zelvane::DisplayEnvironment displayEnvironment;
-
-bool displayAvailable()
+// Whether a window system is named, as the window's module reads it: the
+// user's own platform unless it draws nowhere, DISPLAY, or a Wayland socket
+// that can be looked for.
+bool displayNamed()
 {
-    const QByteArray &platform = displayEnvironment.platform;
-    if (platform.startsWith("offscreen") || platform.startsWith("minimal"))
+    const std::string_view platform = variable("QT_QPA_PLATFORM");
+    if (platform.starts_with("offscreen") || platform.starts_with("minimal"))
         return false;
-    return displayEnvironment.anyDisplay();
+    const std::string_view wayland = variable("WAYLAND_DISPLAY");
+    return !platform.empty() || !variable("DISPLAY").empty()
+        || (!wayland.empty() && (wayland.starts_with('/') || !variable("XDG_RUNTIME_DIR").empty()));
 }
 
-// When the display named cannot be reached after all, Qt stops with a fatal
-// message: report on the console instead.
-[[noreturn]] void noDisplay()
+// The window's module, in the folder the build and the installation put it
+// in relative to this program.
+std::string windowModule()
 {
-    std::fprintf(stderr, "TAVIK.EXE: no usable display (%s), reporting here\n",
-                 zelvane::noDisplayReason(displayEnvironment).c_str());
-    std::fflush(stderr);
-    const int status = reportOnConsole();
-    // _Exit flushes nothing: a report going to a file or pipe is still buffered.
-    std::fflush(stdout);
-    std::_Exit(status);
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return {};
+    const std::string program(self, static_cast<std::size_t>(length));
+    return program.substr(0, program.rfind('/') + 1) + TAVIK_WINDOW_MODULE;
 }
 
 } // namespace
@@ -68,32 +59,19 @@ bool displayAvailable()
 int main(int argc, char *argv[])
 {
     zelvane::openClosedStandardDescriptors();
-    displayEnvironment = zelvane::DisplayEnvironment::current();
+    const bool display = displayNamed();
     // With a display, a missing name is shown in the window like any failure.
-    if (argc < 2 && !displayAvailable()) {
+    if (argc < 2 && !display) {
         std::fputs(tavik::usageText, stderr);
         return 2;
     }
-    fileName = tavik::joinArguments(argc, argv);
+    if (display) {
+        void *module = dlopen(windowModule().c_str(), RTLD_NOW | RTLD_LOCAL);
+        using WindowMain = int (*)(int, char **);
+        if (auto *windowMain = module ? reinterpret_cast<WindowMain>(dlsym(module, "tavik_window_main")) : nullptr)
+            return windowMain(argc, argv);
+        std::fprintf(stderr, "TAVIK.EXE: cannot load its window (%s), reporting here\n", dlerror());
+    }
     tavik::removeTemporaryOnExit();
-
-    if (!displayAvailable())
-        return reportOnConsole();
-
-    // The same window system as Zelvane, which started it with this
-    // environment. The arguments are the file's name, not options for the
-    // toolkit.
-    zelvane::dropUnusableScaleSettings("TAVIK.EXE");
-    zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment));
-    // The toolkit takes the launch's id out of the environment as it starts.
-    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
-    std::optional<QApplication> app;
-    zelvane::startToolkit([&] { app.emplace(arguments.argc(), arguments.argv()); }, noDisplay);
-    QGuiApplication::setDesktopFileName(QStringLiteral(TAVIK_APP_ID));
-
-    tavik::ResultWindow window(fileName);
-    zelvane::markStartupWindow(&window, startupId);
-    window.start();
-    QApplication::exec();
-    return window.succeeded() ? 0 : 1;
+    return tavik::reportOnConsole(tavik::joinArguments(argc, argv));
 }

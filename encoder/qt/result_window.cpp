@@ -77,6 +77,42 @@ QAccessibleInterface *resultWindowAccessible(const QString &className, QObject *
     return nullptr;
 }
 
+// The summary wraps anywhere if it must, so that a long path stays in the
+// window; it looks like a label, and its text can be selected.
+QTextEdit *makeSummary(QWidget *parent)
+{
+    auto *summary = new QTextEdit(parent);
+    summary->setObjectName(QStringLiteral("summary"));
+    summary->setReadOnly(true);
+    summary->setAcceptRichText(false);
+    summary->setFrameShape(QFrame::NoFrame);
+    summary->setLineWrapMode(QTextEdit::WidgetWidth);
+    summary->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    summary->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    summary->viewport()->setAutoFillBackground(false);
+    summary->document()->setDocumentMargin(0);
+    summary->setTabChangesFocus(true);
+    summary->setAccessibleName(QStringLiteral("Summary"));
+    summary->setFixedHeight(0);
+    return summary;
+}
+
+QPlainTextEdit *makeMorse(QWidget *parent)
+{
+    auto *morse = new QPlainTextEdit(parent);
+    morse->setObjectName(QStringLiteral("morse"));
+    morse->setReadOnly(true);
+    morse->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    morse->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    morse->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    morse->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    morse->setAccessibleName(QStringLiteral("Start of the Morse text"));
+    morse->setTabChangesFocus(true);
+    morse->hide();
+    return morse;
+}
+
 } // namespace
 
 ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
@@ -107,7 +143,20 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     setWindowTitle(displayedName().isEmpty() ? QStringLiteral("TAVIK.EXE")
                                              : QStringLiteral("TAVIK.EXE - ") + displayedName());
     setWindowIcon(zelvane::programWindowIcon());
+    buildControls();
+    buildTimers();
+    // Closed while it works, the program ends: the work may be waiting for
+    // ever (a pipe nobody writes), and cancelling can only be seen between reads.
+    connect(this, &QDialog::finished, this, [this] {
+        progress_.cancel = true;
+        if (!done_ && worker_.joinable() && !finished_)
+            endWhileWorking_();
+        QCoreApplication::quit();
+    });
+}
 
+void ResultWindow::buildControls()
+{
     // The heading elides a long name in the middle and never widens the
     // window; the tooltip holds the whole name when the heading does not.
     heading_ = new QLabel(this);
@@ -124,35 +173,10 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     progressBar_->setAccessibleName(QStringLiteral("Progress"));
     progressBar_->hide();
 
-    // The summary wraps anywhere if it must, so that a long path stays in
-    // the window; it looks like a label, and its text can be selected.
-    summary_ = new QTextEdit(this);
-    summary_->setObjectName(QStringLiteral("summary"));
-    summary_->setReadOnly(true);
-    summary_->setAcceptRichText(false);
-    summary_->setFrameShape(QFrame::NoFrame);
-    summary_->setLineWrapMode(QTextEdit::WidgetWidth);
-    summary_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    summary_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    summary_->viewport()->setAutoFillBackground(false);
-    summary_->document()->setDocumentMargin(0);
-    summary_->setTabChangesFocus(true);
-    summary_->setAccessibleName(QStringLiteral("Summary"));
-    summary_->setFixedHeight(0);
+    summary_ = makeSummary(this);
     connect(summary_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &ResultWindow::fitSummary);
-
-    morse_ = new QPlainTextEdit(this);
-    morse_->setObjectName(QStringLiteral("morse"));
-    morse_->setReadOnly(true);
-    morse_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    morse_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    morse_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    morse_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    morse_->setAccessibleName(QStringLiteral("Start of the Morse text"));
-    morse_->setTabChangesFocus(true);
-    morse_->hide();
+    morse_ = makeMorse(this);
 
     // Added by its text: a standard button would look up an icon in the
     // icon theme first (a tenth of the time to the window), only to drop it.
@@ -169,9 +193,12 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     layout->addWidget(morse_, 1);
     layout->addWidget(buttons);
     resize(windowWidth, 160);
+}
 
-    // The result is signalled when it is there; the progress is looked at
-    // while the work runs.
+// The result is signalled when it is there; the progress is looked at while
+// the work runs.
+void ResultWindow::buildTimers()
+{
     timer_ = new QTimer(this);
     timer_->setInterval(50);
     connect(timer_, &QTimer::timeout, this, &ResultWindow::poll);
@@ -182,14 +209,6 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     connect(appearTimer_, &QTimer::timeout, this, [this] {
         if (!isVisible())
             appear();
-    });
-    // Closed while it works, the program ends: the work may be waiting for
-    // ever (a pipe nobody writes), and cancelling can only be seen between reads.
-    connect(this, &QDialog::finished, this, [this] {
-        progress_.cancel = true;
-        if (!done_ && worker_.joinable() && !finished_)
-            endWhileWorking_();
-        QCoreApplication::quit();
     });
 }
 

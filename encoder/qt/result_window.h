@@ -44,6 +44,8 @@ public:
     void setEndWhileWorking(std::function<void()> end) { endWhileWorking_ = std::move(end); }
 
 private:
+    void buildControls();
+    void buildTimers();
     void poll();
     void finish();
     void showResult();

@@ -4,6 +4,7 @@
 
 #include "report.h"
 #include "tavik_resources.h"
+#include "utf16.h"
 
 #include <commctrl.h>
 
@@ -23,17 +24,11 @@ constexpr DWORD closeWaitMs = 500;
 // Below this size the work is done before a progress bar could be read.
 constexpr std::uint64_t progressThreshold = 8u << 20;
 
-constexpr wchar_t usage[]
-    = L"usage: TAVIK.EXE FILE\r\n"
-      L"Encodes the text file FILE into International Morse code and writes it to FILE.morse beside it. "
-      L"Everything after the program's name and one blank is the file's name, blanks included; quotes around "
-      L"it are optional.";
-
 // Edit controls break lines at "\r\n" only.
 std::wstring forEdit(const std::string &utf8)
 {
     std::wstring text;
-    for (const wchar_t c : toWide(utf8)) {
+    for (const wchar_t c : zelvane::toWide(utf8)) {
         if (c == L'\n')
             text += L'\r';
         text += c;
@@ -53,7 +48,7 @@ std::wstring lastComponent(const std::wstring &path)
 
 ResultWindow::ResultWindow(std::wstring fileName)
     : fileName_(std::move(fileName))
-    , shownName_(toWide(shownName(toUtf8(lastComponent(fileName_)))))
+    , shownName_(zelvane::toWide(shownName(zelvane::toUtf8(lastComponent(fileName_)))))
 {
 }
 
@@ -61,8 +56,7 @@ ResultWindow::~ResultWindow()
 {
     if (worker_) {
         progress_.cancel = true;
-        WaitForSingleObject(worker_, INFINITE);
-        CloseHandle(worker_);
+        WaitForSingleObject(worker_.get(), INFINITE);
     }
 }
 
@@ -147,12 +141,12 @@ void ResultWindow::onInit()
         done_ = true;
         result_.error = "no file name was given";
         SetDlgItemTextW(window_, IDC_HEADING, L"No file name was given");
-        SetDlgItemTextW(window_, IDC_SUMMARY, usage);
+        SetDlgItemTextW(window_, IDC_SUMMARY, forEdit(usageText).c_str());
         layout(4, false);
         return;
     }
     SetDlgItemTextW(window_, IDC_HEADING, (L"Encoding " + shownName_ + L" ...").c_str());
-    worker_ = CreateThread(nullptr, 0, work, this, 0, nullptr);
+    worker_.reset(CreateThread(nullptr, 0, work, this, 0, nullptr));
     if (!worker_) {
         // No thread to be had: the work is done here, the window waits.
         result_ = encodeFile(fileName_, &progress_);
@@ -168,7 +162,7 @@ void ResultWindow::onTimer()
     if (total == 0) {
         // A pipe or a device, which may never end: the amount read shows
         // that it runs, and that it may be closed.
-        const std::wstring read = toWide(formatAmountRead(progress_.bytesRead));
+        const std::wstring read = zelvane::toWide(formatAmountRead(progress_.bytesRead));
         if (read != shownAmount_) {
             SetDlgItemTextW(window_, IDC_SUMMARY, read.c_str());
             shownAmount_ = read;
@@ -187,9 +181,8 @@ void ResultWindow::onTimer()
 void ResultWindow::onFinished()
 {
     if (worker_) {
-        WaitForSingleObject(worker_, INFINITE);
-        CloseHandle(worker_);
-        worker_ = nullptr;
+        WaitForSingleObject(worker_.get(), INFINITE);
+        worker_.reset();
     }
     KillTimer(window_, progressTimer);
     done_ = true;
@@ -202,7 +195,7 @@ void ResultWindow::onFinished()
         summary = forEdit(formatSummary(result_));
     } else {
         SetDlgItemTextW(window_, IDC_HEADING, (L"Could not encode " + shownName_).c_str());
-        summary = toWide(result_.error);
+        summary = zelvane::toWide(result_.error);
     }
     SetDlgItemTextW(window_, IDC_SUMMARY, summary.c_str());
     const bool withMorse = result_.ok && !result_.preview.empty();
@@ -250,7 +243,7 @@ void ResultWindow::close()
     if (worker_) {
         // A read that waits on its input (a pipe, a slow share) is cut short.
         progress_.cancel = true;
-        CancelSynchronousIo(worker_);
+        CancelSynchronousIo(worker_.get());
         // Some reads cannot be cut short (a serial port, a pipe under some
         // drivers) and would hold the program for good: it ends without
         // them. The temporary output is still marked for deletion then, so
@@ -258,12 +251,11 @@ void ResultWindow::close()
         // the work does ends, and is waited for: moving the output into
         // place, say.
         const ULONGLONG deadline = GetTickCount64() + closeWaitMs;
-        while (WaitForSingleObject(worker_, 50) == WAIT_TIMEOUT) {
+        while (WaitForSingleObject(worker_.get(), 50) == WAIT_TIMEOUT) {
             if (progress_.reading && GetTickCount64() >= deadline)
                 ExitProcess(1);
         }
-        CloseHandle(worker_);
-        worker_ = nullptr;
+        worker_.reset();
     }
     EndDialog(window_, done_ && result_.ok ? 0 : 1);
 }

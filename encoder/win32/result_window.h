@@ -47,7 +47,7 @@ private:
     std::wstring shownAmount_; // the amount read, as shown while the size is not known
     Progress progress_;
     FileResult result_;
-    HANDLE worker_ = nullptr;
+    zelvane::win32::UniqueHandle worker_;
     bool done_ = false;
     HWND window_ = nullptr;
     zelvane::win32::UniqueFont bold_;

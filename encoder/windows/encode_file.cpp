@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "encode_file.h"
 
-#include "launch.h"
+#include "handles.h"
+#include "pipeline.h"
+#include "process_basics.h"
 #include "report.h"
+#include "utf16.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -11,59 +14,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 namespace tavik {
 
 namespace {
-
-constexpr std::size_t chunkSize = 256 << 10;
-constexpr std::size_t previewSize = 4096;
-
-// A name in a message, which is shown on a console or in a window.
-std::string quoted(const std::string &path)
-{
-    std::string text(1, '"');
-    text += shownName(path);
-    text += '"';
-    return text;
-}
-
-// The system's text for the last error, about the file of that name.
-std::string lastError(const std::string &path)
-{
-    return zelvane::systemErrorDescription(static_cast<int>(GetLastError()), shownName(path));
-}
-
-class Handle
-{
-public:
-    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE)
-        : handle_(handle)
-    {
-    }
-    ~Handle() { reset(); }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    void reset(HANDLE handle = INVALID_HANDLE_VALUE)
-    {
-        if (valid())
-            CloseHandle(handle_);
-        handle_ = handle;
-    }
-    HANDLE release()
-    {
-        const HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return handle;
-    }
-
-private:
-    HANDLE handle_;
-};
 
 // The longest name a folder entry may have, in UTF-16 units.
 constexpr std::size_t maxNameLength = 255;
@@ -107,9 +62,9 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::wstring unique = L"." + hex(GetCurrentProcessId()) + hex(++counter) + L".tmp";
             std::wstring path = folder + L"~" + cutTo(base, maxNameLength - 1 - unique.size()) + unique;
-            file_.reset(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
-            if (file_.valid()) {
+            file_ = zelvane::win32::ownedFile(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (file_) {
                 path_ = std::move(path);
                 markForDeletion(true);
                 return true;
@@ -131,7 +86,7 @@ public:
     // error is in GetLastError() and the temporary is gone.
     bool commit(const std::wstring &output)
     {
-        if (!markForDeletion(false) || !FlushFileBuffers(file_.get()) || !CloseHandle(file_.release())) {
+        if (!markForDeletion(false) || !FlushFileBuffers(file_.get()) || !CloseHandle(file_.release_ownership())) {
             const DWORD error = GetLastError();
             discard();
             SetLastError(error);
@@ -157,7 +112,7 @@ private:
 
     void discard()
     {
-        if (file_.valid())
+        if (file_)
             markForDeletion(true);
         file_.reset();
         if (!path_.empty())
@@ -165,7 +120,7 @@ private:
         path_.clear();
     }
 
-    Handle file_;
+    zelvane::win32::UniqueHandle file_;
     std::wstring path_;
 };
 
@@ -251,6 +206,116 @@ std::wstring forUser(const std::wstring &path)
     return path;
 }
 
+// The file layer on the wide Windows API. The input is read on the calling
+// thread, which a window can cut short with CancelSynchronousIo.
+class WindowsFiles final : public FileLayer
+{
+public:
+    WindowsFiles(const std::wstring &inputPath, Progress *progress)
+        : inputPath_(inputPath)
+        , outputPath_(inputPath + L".morse")
+        , progress_(progress)
+    {
+    }
+
+    Step openInput(FileResult &result) override
+    {
+        // Opened, a device may wait for ever on a read; it is no text file.
+        if (isDeviceName(inputPath_))
+            return {Step::Device};
+        const DWORD attributes = GetFileAttributesW(inputPath_.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return {Step::Folder};
+        input_ = zelvane::win32::ownedFile(CreateFileW(inputPath_.c_str(), GENERIC_READ,
+                                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!input_)
+            return lastError(Step::CannotRead);
+        const DWORD type = GetFileType(input_.get());
+        if (type == FILE_TYPE_CHAR)
+            return {Step::Device};
+        if (type == FILE_TYPE_DISK) {
+            LARGE_INTEGER size = {};
+            if (progress_ && GetFileSizeEx(input_.get(), &size))
+                progress_->bytesTotal = static_cast<std::uint64_t>(size.QuadPart);
+            placeOutput(result);
+        }
+        return {};
+    }
+
+    Step createTemporary() override { return output_.create(outputPath_) ? Step{} : lastError(Step::CannotWrite); }
+
+    Step read(char *data, std::size_t size, std::size_t &got) override
+    {
+        DWORD read = 0;
+        if (progress_)
+            progress_->reading = true;
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        const bool ok = ReadFile(input_.get(), data, wanted, &read, nullptr);
+        if (progress_)
+            progress_->reading = false;
+        // A pipe whose writer has gone is at its end.
+        if (!ok && GetLastError() != ERROR_BROKEN_PIPE)
+            return lastError(Step::CannotRead);
+        got = read;
+        return {};
+    }
+
+    Step write(const char *data, std::size_t size) override
+    {
+        return writeAll(output_.handle(), data, size) ? Step{} : lastError(Step::CannotWrite);
+    }
+
+    Step commit() override
+    {
+        input_.reset();
+        return output_.commit(outputPath_) ? Step{} : lastError(Step::CannotWrite);
+    }
+
+    std::string finalOutputPath() override
+    {
+        const DWORD length = GetFullPathNameW(outputPath_.c_str(), 0, nullptr, nullptr);
+        if (length == 0)
+            return {};
+        std::wstring absolute(length, L'\0');
+        const DWORD written = GetFullPathNameW(outputPath_.c_str(), length, absolute.data(), nullptr);
+        if (written == 0 || written >= length)
+            return {};
+        absolute.resize(written);
+        return zelvane::toUtf8(forUser(absolute));
+    }
+
+    std::string errorText(int error, const std::string &path) const override
+    {
+        return zelvane::systemErrorDescription(error, shownName(path));
+    }
+    int outOfMemory() const override { return ERROR_NOT_ENOUGH_MEMORY; }
+
+private:
+    static Step lastError(Step::Failure failure) { return {failure, static_cast<int>(GetLastError())}; }
+
+    // The output lies beside the name as typed, in the folder the user named,
+    // whether or not the file is a link to one elsewhere; it takes the name
+    // the folder holds, which need not be the name as typed: "a.txt " and
+    // "A.TXT" open a.txt.
+    void placeOutput(FileResult &result)
+    {
+        const std::wstring absolute = absolutePath(inputPath_);
+        if (absolute.empty())
+            return;
+        const std::wstring folder = absolute.substr(0, absolute.find_last_of(L'\\') + 1);
+        const std::wstring name = entryName(absolute);
+        outputPath_ = folder + (name.empty() ? absolute.substr(folder.size()) : name) + L".morse";
+        result.outputPath = zelvane::toUtf8(forUser(outputPath_));
+    }
+
+    std::wstring inputPath_;
+    std::wstring outputPath_;
+    Progress *progress_;
+    zelvane::win32::UniqueHandle input_;
+    TemporaryOutput output_;
+};
+
 } // namespace
 
 std::wstring fileNameFromCommandLine(std::wstring_view commandLine)
@@ -274,112 +339,8 @@ std::wstring fileNameFromCommandLine(std::wstring_view commandLine)
 
 FileResult encodeFile(const std::wstring &inputPath, Progress *progress)
 {
-    FileResult result;
-    result.inputPath = toUtf8(inputPath);
-    result.outputPath = result.inputPath + ".morse";
-    std::wstring outputPath = inputPath + L".morse";
-    auto fail = [&](const std::string &why) {
-        result.ok = false;
-        result.error = why;
-        return result;
-    };
-    auto cannotRead = [&] {
-        return fail("cannot read " + quoted(result.inputPath) + ": " + lastError(result.inputPath));
-    };
-    auto cannotWrite = [&] {
-        return fail("cannot write " + quoted(result.outputPath) + ": " + lastError(result.outputPath));
-    };
-    auto notText = [&](NotText what) { return fail(notATextFile(result.inputPath, what)); };
-
-    if (inputPath.empty())
-        return fail("no file name was given");
-    // Opened, a device may wait for ever on a read; it is no text file.
-    if (isDeviceName(inputPath))
-        return notText(NotText::Device);
-
-    const DWORD attributes = GetFileAttributesW(inputPath.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return notText(NotText::Folder);
-    Handle input(CreateFileW(inputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!input.valid())
-        return cannotRead();
-    const DWORD type = GetFileType(input.get());
-    if (type == FILE_TYPE_CHAR)
-        return notText(NotText::Device);
-    LARGE_INTEGER size = {};
-    if (progress && type == FILE_TYPE_DISK && GetFileSizeEx(input.get(), &size))
-        progress->bytesTotal = static_cast<std::uint64_t>(size.QuadPart);
-    // The output lies beside the name as typed, in the folder the user named,
-    // whether or not the file is a link to one elsewhere; it takes the name
-    // the folder holds, which need not be the name as typed: "a.txt " and
-    // "A.TXT" open a.txt.
-    if (type == FILE_TYPE_DISK) {
-        if (const std::wstring absolute = absolutePath(inputPath); !absolute.empty()) {
-            const std::wstring folder = absolute.substr(0, absolute.find_last_of(L'\\') + 1);
-            const std::wstring name = entryName(absolute);
-            outputPath = folder + (name.empty() ? absolute.substr(folder.size()) : name) + L".morse";
-            result.outputPath = toUtf8(forUser(outputPath));
-        }
-    }
-
-    TemporaryOutput output;
-    if (!output.create(outputPath))
-        return cannotWrite();
-
-    // One encoder reads the text piece by piece: memory does not grow with
-    // the file's size.
-    MorseEncoder encoder;
-    std::vector<char> buffer(chunkSize);
-    std::vector<char> morse(chunkSize * MorseEncoder::maxOutputPerByte + 64);
-    auto emit = [&](std::size_t length) {
-        if (result.preview.size() < previewSize)
-            result.preview.append(morse.data(), std::min(length, previewSize - result.preview.size()));
-        result.bytesWritten += length;
-        return writeAll(output.handle(), morse.data(), length);
-    };
-    for (;;) {
-        if (progress && progress->cancel)
-            return fail("cancelled");
-        DWORD read = 0;
-        if (progress)
-            progress->reading = true;
-        const bool readOk = ReadFile(input.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr);
-        if (progress)
-            progress->reading = false;
-        if (!readOk) {
-            // A pipe whose writer has gone is at its end.
-            if (GetLastError() != ERROR_BROKEN_PIPE)
-                return cannotRead();
-        }
-        if (read == 0)
-            break;
-        result.bytesRead += read;
-        if (progress)
-            progress->bytesRead = result.bytesRead;
-        if (!emit(encoder.encode({buffer.data(), read}, morse.data())))
-            return cannotWrite();
-    }
-    if (!emit(encoder.finish(morse.data())))
-        return cannotWrite();
-    input.reset();
-
-    if (!output.commit(outputPath))
-        return cannotWrite();
-
-    // Shown to the user: say exactly where it is.
-    const DWORD length = GetFullPathNameW(outputPath.c_str(), 0, nullptr, nullptr);
-    if (length > 0) {
-        std::wstring absolute(length, L'\0');
-        const DWORD written = GetFullPathNameW(outputPath.c_str(), length, absolute.data(), nullptr);
-        if (written > 0 && written < length) {
-            absolute.resize(written);
-            result.outputPath = toUtf8(forUser(absolute));
-        }
-    }
-    result.ok = true;
-    result.stats = encoder.stats();
-    return result;
+    WindowsFiles files(inputPath, progress);
+    return encodeThrough(files, zelvane::toUtf8(inputPath), progress, {});
 }
 
 } // namespace tavik

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "file_result.h"
-#include "utf16.h"
 
 #include <string>
 #include <string_view>
@@ -25,8 +24,5 @@ std::wstring fileNameFromCommandLine(std::wstring_view commandLine);
 // Names Windows keeps for devices (CON, NUL, COM1 ...) and character devices
 // are refused as not text files. Paths in the result are UTF-8.
 FileResult encodeFile(const std::wstring &inputPath, Progress *progress = nullptr);
-
-using zelvane::toUtf8;
-using zelvane::toWide;
 
 } // namespace tavik

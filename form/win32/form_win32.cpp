@@ -3,7 +3,7 @@
 #include "form_win32.h"
 
 #include "dpi.h"
-#include "icon.h"
+#include "icon_win32.h"
 #include "text.h"
 
 #include <algorithm>
@@ -12,13 +12,43 @@ namespace zelvane::win32 {
 
 namespace {
 
-// Control ids start above the dialog manager's IDOK and IDCANCEL, so that
-// Escape (IDCANCEL) never reaches a control.
-constexpr int firstControlId = 100;
-
 HINSTANCE instance()
 {
     return GetModuleHandleW(nullptr);
+}
+
+struct Frame
+{
+    DWORD style;
+    DWORD exStyle;
+};
+
+// A fixed single-line border has a caption, a system menu and a minimise box;
+// a fixed dialog border a dialog frame, a caption and a system menu. Neither
+// has a maximise box or a sizing border. An owned window has no task-bar
+// button; an unowned one is given one explicitly.
+Frame frameOf(const description::Window &described)
+{
+    Frame frame = {};
+    switch (described.border) {
+    case description::Border::FixedSingle:
+        frame = {WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0};
+        break;
+    case description::Border::FixedDialog:
+        frame = {WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME};
+        break;
+    }
+    if (described.inTaskBar)
+        frame.exStyle |= WS_EX_APPWINDOW;
+    return frame;
+}
+
+RECT workArea(HWND window)
+{
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
 }
 
 struct ControlClass
@@ -28,22 +58,22 @@ struct ControlClass
     DWORD exStyle;
 };
 
-ControlClass controlClass(const form::Control &control)
+ControlClass controlClass(const description::Control &control)
 {
     constexpr DWORD child = WS_CHILD | WS_VISIBLE;
     switch (control.kind) {
-    case form::Kind::GroupBox:
+    case description::Kind::GroupBox:
         return {L"BUTTON", child | BS_GROUPBOX, 0};
-    case form::Kind::TextBox:
+    case description::Kind::TextBox:
         return {L"EDIT", child | WS_TABSTOP | WS_GROUP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-    case form::Kind::PushButton:
+    case description::Kind::PushButton:
         // BS_NOTIFY: the window hears when a button takes the focus.
         return {L"BUTTON",
                 child | WS_TABSTOP | WS_GROUP | BS_NOTIFY | (control.defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
                 0};
-    case form::Kind::Label:
+    case description::Kind::Label:
         return {L"STATIC", child | SS_LEFT | SS_NOPREFIX, 0};
-    case form::Kind::Picture:
+    case description::Kind::Icon: // drawn by the window, with WM_DRAWITEM
         return {L"STATIC", child | SS_OWNERDRAW, 0};
     }
     return {L"STATIC", child, 0};
@@ -51,20 +81,17 @@ ControlClass controlClass(const form::Control &control)
 
 // Where a control sits in the window's client area, at this DPI: a control
 // inside a frame is placed from the frame's corner.
-RECT controlRect(const form::Window &form, const form::Control &control, UINT dpi)
+RECT controlRect(const description::Window &described, const description::Control &control, UINT dpi)
 {
     int left = control.left, top = control.top;
-    if (!control.parent.empty()) {
-        for (const form::Control &parent : form.controls) {
-            if (parent.name == control.parent) {
-                left += parent.left;
-                top += parent.top;
-            }
-        }
+    if (control.parent != description::noParent) {
+        const description::Control &parent = described.controls[control.parent];
+        left += parent.left;
+        top += parent.top;
     }
     const int d = static_cast<int>(dpi);
-    const int x = form::toPixels(left, d), y = form::toPixels(top, d);
-    return {x, y, x + form::toPixels(control.width, d), y + form::toPixels(control.height, d)};
+    const int x = description::toPixels(left, d), y = description::toPixels(top, d);
+    return {x, y, x + description::toPixels(control.width, d), y + description::toPixels(control.height, d)};
 }
 
 SIZE textSize(HWND control, HFONT font, const std::wstring &text)
@@ -78,73 +105,99 @@ SIZE textSize(HWND control, HFONT font, const std::wstring &text)
     return size;
 }
 
-} // namespace
-
-FormWindow::FormWindow(const form::Window &form)
-    : form_(form)
+// Registers the window class under the description's class name, once.
+bool registerClass(const std::wstring &className, WNDPROC windowProc)
 {
-}
-
-bool FormWindow::create(HWND owner, DWORD style, DWORD exStyle, POINT position)
-{
-    const std::wstring className = wide(form_.className);
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
-    if (!GetClassInfoExW(instance(), className.c_str(), &windowClass)) {
-        windowClass.cbSize = sizeof windowClass;
-        windowClass.lpfnWndProc = &FormWindow::windowProc;
-        windowClass.cbWndExtra = DLGWINDOWEXTRA;
-        windowClass.hInstance = instance();
-        windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-        windowClass.lpszClassName = className.c_str();
-        if (!RegisterClassExW(&windowClass))
-            return false;
-    }
+    if (GetClassInfoExW(instance(), className.c_str(), &windowClass))
+        return true;
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.cbWndExtra = DLGWINDOWEXTRA;
+    windowClass.hInstance = instance();
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512) /* IDC_ARROW */);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = className.c_str();
+    return RegisterClassExW(&windowClass) != 0;
+}
 
-    style_ = style;
-    exStyle_ = exStyle;
-    // The window's DPI is known once it exists: created at no size, then sized.
-    HWND window = CreateWindowExW(exStyle, className.c_str(), wide(form_.title).c_str(), style, position.x, position.y,
-                                  0, 0, owner, nullptr, instance(), this);
-    if (!window)
-        return false;
-
-    std::vector<const form::Control *> order;
-    for (const form::Control &c : form_.controls)
-        order.push_back(&c);
-    // Created in tab order: the dialog manager's Tab follows the z-order. A
-    // frame, which takes no focus, goes just before the first control inside
-    // it, as in a dialog template: screen readers take its caption as the
-    // name of that control.
+// The controls' indices in the order they are created: tab order, as the
+// dialog manager's Tab follows the z-order. A frame, which takes no focus,
+// goes just before the first control inside it, as in a dialog template:
+// screen readers take its caption as the name of that control.
+std::vector<std::size_t> creationOrder(const description::Window &described)
+{
+    std::vector<std::size_t> order(described.controls.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto &controls = described.controls;
     std::stable_sort(order.begin(), order.end(),
-                     [](const form::Control *a, const form::Control *b) { return a->tabIndex < b->tabIndex; });
+                     [&](std::size_t a, std::size_t b) { return controls[a].tabIndex < controls[b].tabIndex; });
     for (auto frame = order.begin(); frame != order.end(); ++frame) {
-        if ((*frame)->kind != form::Kind::GroupBox)
+        if (controls[*frame].kind != description::Kind::GroupBox)
             continue;
         const auto inside = std::find_if(order.begin(), order.end(),
-                                         [&](const form::Control *c) { return c->parent == (*frame)->name; });
+                                         [&](std::size_t c) { return controls[c].parent == *frame; });
         if (inside < frame)
             std::rotate(inside, frame, frame + 1);
     }
-    controls_.assign(form_.controls.size(), nullptr);
-    for (const form::Control *c : order) {
-        const auto index = static_cast<std::size_t>(c - form_.controls.data());
-        const ControlClass kind = controlClass(*c);
-        HWND child = CreateWindowExW(kind.exStyle, kind.windowClass, wide(c->caption).c_str(), kind.style, 0, 0, 0, 0,
-                                     window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(firstControlId + index)),
-                                     instance(), nullptr);
+    return order;
+}
+
+} // namespace
+
+FormWindow::FormWindow(const description::Window &described)
+    : described_(described)
+{
+}
+
+bool FormWindow::create(HWND owner)
+{
+    const std::wstring className = toWide(described_.className);
+    if (!registerClass(className, &FormWindow::windowProc))
+        return false;
+    const Frame frame = frameOf(described_);
+    style_ = frame.style;
+    exStyle_ = frame.exStyle;
+    // Created on the owner's monitor, so that it takes that monitor's DPI.
+    const bool centred = described_.placement == description::Placement::CentredOnScreen;
+    const RECT area = workArea(owner);
+    const POINT position = centred ? POINT{area.left, area.top} : POINT{CW_USEDEFAULT, CW_USEDEFAULT};
+    // The window's DPI is known once it exists: created at no size, then sized.
+    HWND window = CreateWindowExW(exStyle_, className.c_str(), toWide(described_.title).c_str(), style_, position.x,
+                                  position.y, 0, 0, owner, nullptr, instance(), this);
+    if (!window || !createControls())
+        return false;
+    layOut(windowDpi(window));
+    if (centred) {
+        const SIZE size = outerSize();
+        SetWindowPos(window, nullptr, area.left + (area.right - area.left - size.cx) / 2,
+                     area.top + (area.bottom - area.top - size.cy) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // The first control in tab order has the focus when the window is shown.
+    if (const auto order = description::tabOrder(described_); !order.empty())
+        SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(controls_[order.front()]), TRUE);
+    return true;
+}
+
+bool FormWindow::createControls()
+{
+    controls_.assign(described_.controls.size(), nullptr);
+    for (const std::size_t index : creationOrder(described_)) {
+        const description::Control &c = described_.controls[index];
+        const ControlClass kind = controlClass(c);
+        const auto id = static_cast<INT_PTR>(firstControlId + index);
+        HWND child = CreateWindowExW(kind.exStyle, kind.windowClass, toWide(c.caption).c_str(), kind.style, 0, 0, 0, 0,
+                                     hwnd(), reinterpret_cast<HMENU>(id), instance(), nullptr);
         if (!child)
             return false;
         controls_[index] = child;
-        if (c->kind == form::Kind::TextBox) // no limit: the default stops at 32,767 characters
+        if (c.kind == description::Kind::TextBox) // no limit: the default stops at 32,767 characters
             SendMessageW(child, EM_SETLIMITTEXT, 0, 0);
-        if (c->defaultButton)
-            SendMessageW(window, DM_SETDEFID, static_cast<WPARAM>(firstControlId + index), 0);
-    }
-    layOut(windowDpi(window));
-    if (position.x != CW_USEDEFAULT) {
-        SetWindowPos(window, nullptr, position.x, position.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (c.defaultButton)
+            SendMessageW(hwnd(), DM_SETDEFID, static_cast<WPARAM>(id), 0);
     }
     return true;
 }
@@ -152,8 +205,9 @@ bool FormWindow::create(HWND owner, DWORD style, DWORD exStyle, POINT position)
 SIZE FormWindow::outerSize() const
 {
     const int d = static_cast<int>(dpi_);
-    const RECT outer = outerRect({form::toPixels(form_.clientWidth, d), form::toPixels(form_.clientHeight, d)}, style_,
-                                 exStyle_, dpi_);
+    const SIZE client = {description::toPixels(described_.clientWidth, d),
+                         description::toPixels(described_.clientHeight, d)};
+    const RECT outer = outerRect(client, style_, exStyle_, dpi_);
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
@@ -166,11 +220,11 @@ void FormWindow::layOut(UINT dpi)
     LOGFONTW logFont = messageFont(dpi);
     font_.reset(CreateFontIndirectW(&logFont));
     for (std::size_t i = 0; i < controls_.size(); ++i) {
-        const form::Control &c = form_.controls[i];
+        const description::Control &c = described_.controls[i];
         HWND child = controls_[i];
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-        RECT rect = controlRect(form_, c, dpi);
-        if (c.kind == form::Kind::Label) { // one line, sized to fit its text
+        RECT rect = controlRect(described_, c, dpi);
+        if (c.kind == description::Kind::Label) { // one line, sized to fit its text
             const SIZE size = textSize(child, font_.get(), windowText(child));
             rect.right = rect.left + size.cx;
             rect.bottom = rect.top + size.cy;
@@ -181,25 +235,28 @@ void FormWindow::layOut(UINT dpi)
     RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-HWND FormWindow::control(std::string_view name) const
-{
-    for (std::size_t i = 0; i < controls_.size(); ++i) {
-        if (form_.controls[i].name == name)
-            return controls_[i];
-    }
-    return nullptr;
-}
-
-const form::Control *FormWindow::controlOf(WPARAM command) const
+std::optional<std::size_t> FormWindow::controlIndex(WPARAM command) const
 {
     const int id = LOWORD(command) - firstControlId;
-    if (id < 0 || static_cast<std::size_t>(id) >= form_.controls.size())
-        return nullptr;
-    return &form_.controls[static_cast<std::size_t>(id)];
+    if (id < 0 || static_cast<std::size_t>(id) >= described_.controls.size())
+        return std::nullopt;
+    return static_cast<std::size_t>(id);
+}
+
+bool FormWindow::drawIcon(const DRAWITEMSTRUCT &item) const
+{
+    const auto index = controlIndex(item.CtlID);
+    if (!index || described_.controls[*index].kind != description::Kind::Icon)
+        return false;
+    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+    drawProgramIcon(item.hDC, item.rcItem);
+    return true;
 }
 
 LRESULT FormWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_DRAWITEM && drawIcon(*reinterpret_cast<const DRAWITEMSTRUCT *>(lParam)))
+        return TRUE;
     if (message == WM_DPICHANGED) {
         // Moved to a monitor of another density: the suggested place, our size.
         const auto *suggested = reinterpret_cast<const RECT *>(lParam);
@@ -236,32 +293,6 @@ LRESULT CALLBACK FormWindow::windowProc(HWND window, UINT message, WPARAM wParam
         SendMessageW(window, WM_NEXTDLGCTL, static_cast<WPARAM>(lParam), TRUE);
     }
     return self->handleMessage(message, wParam, lParam);
-}
-
-void drawProgramIcon(HDC dc, const RECT &rect)
-{
-    // Nearest neighbour: each device pixel takes the icon pixel it falls in,
-    // so the picture stays hard-edged at any scale. Runs of black in a row
-    // are filled at once.
-    const IconBitmap &icon = programIcon();
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0)
-        return;
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    for (int y = 0; y < height; ++y) {
-        const int row = y * IconBitmap::size / height;
-        for (int x = 0; x < width;) {
-            if (!icon.black(row, x * IconBitmap::size / width)) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < width && icon.black(row, x * IconBitmap::size / width))
-                ++x;
-            const RECT run = {rect.left + start, rect.top + y, rect.left + x, rect.top + y + 1};
-            FillRect(dc, &run, black);
-        }
-    }
 }
 
 } // namespace zelvane::win32

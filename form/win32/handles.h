@@ -6,7 +6,7 @@
 
 #include <utility>
 
-// Owners for the handles the windows create: each is released once, when its
+// Owners for the handles the programs create: each is released once, when its
 // owner goes.
 namespace zelvane::win32 {
 
@@ -60,8 +60,22 @@ inline void destroyIcon(HICON icon)
     DestroyIcon(icon);
 }
 
+inline void closeHandle(HANDLE handle)
+{
+    CloseHandle(handle);
+}
+
 using UniqueWindow = Unique<HWND, destroyWindow>;
 using UniqueFont = Unique<HFONT, deleteFont>;
 using UniqueIcon = Unique<HICON, destroyIcon>;
+// A kernel object's: a thread, a file.
+using UniqueHandle = Unique<HANDLE, closeHandle>;
+
+// A file's handle as CreateFileW gives it, which is INVALID_HANDLE_VALUE,
+// not null, where there is none.
+inline UniqueHandle ownedFile(HANDLE file)
+{
+    return UniqueHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+}
 
 } // namespace zelvane::win32

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -84,7 +85,11 @@ std::unique_ptr<QDialog> makeErrorDialog(QWidget *parent, const QString &text)
 
 void showErrorReport(QWidget *parent, const QString &text)
 {
-    if (drawsOwnTitleBars()) {
+    // On Wayland a compositor may make any window full screen (sway's and
+    // KWin's keys do); the own dialog keeps its size there, as the two
+    // windows do, and a message box could not be kept above the others
+    // anyway.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         makeErrorDialog(parent, text)->exec();
         return;
     }

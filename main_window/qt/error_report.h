@@ -15,9 +15,10 @@ namespace zelvane {
 // an X11 desktop has to a system-modal box.
 void showErrorReport(QWidget *parent, const QString &text);
 
-// The ERROR box where the program draws the title bars, made but not shown: a
-// message box would show no title there, so this dialog says the same under a
-// bar of the program's own.
+// The ERROR box on Wayland, made but not shown: where the program draws the
+// title bars a message box would show no title, so this dialog says the same
+// under a bar of the program's own; where the compositor draws them, it keeps
+// its size against a state the compositor imposes.
 std::unique_ptr<QDialog> makeErrorDialog(QWidget *parent, const QString &text);
 
 } // namespace zelvane

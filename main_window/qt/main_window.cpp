@@ -8,9 +8,8 @@
 #include "form_qt.h"
 #include "icon_qt.h"
 #include "launch.h"
-#include "main_window_form.h"
+#include "main_window_description.h"
 #include "one_line_box.h"
-#include "title_bar.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -22,8 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleHints>
-
-#include <limits>
 
 namespace {
 
@@ -46,7 +43,7 @@ QAccessibleInterface *mainWindowAccessible(const QString &className, QObject *ob
 // The toolkit measures the text box's whole text on every repaint and lays it
 // out again on every change, so each costs time in proportion to its length:
 // with megabytes in it, blinking alone kept a core busy and each key took
-// seconds. Past this length the box is in its long-text form: the cursor held
+// seconds. Past this length the box is in its long-text mode: the cursor held
 // steady, and, while every character reads as well without it, the text not
 // shaped (no ligatures, kerning or mark placement), which cuts the cost of a
 // repaint or a change by three to four. Family and size stay the system's.
@@ -113,22 +110,10 @@ protected:
     }
 };
 
-QPushButton *makeButton(const zelvane::form::Control &control, QWidget *parent)
-{
-    auto *button = new QPushButton(zelvane::form::qt::text(control.caption), parent);
-    zelvane::form::qt::place(button, control);
-    // Enter on a focused button presses it, as in any dialog.
-    button->setAutoDefault(true);
-    button->setDefault(control.defaultButton);
-    return button;
-}
-
 } // namespace
 
 MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
-    : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    : QWidget(parent, zelvane::form::qt::windowFlags(zelvane::description::main_window::window))
     , launcher_(launcher)
 {
     static const bool accessibleFactoryInstalled = [] {
@@ -137,31 +122,17 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     }();
     Q_UNUSED(accessibleFactoryInstalled);
 
-    using namespace zelvane::form;
-    const Window &form = main_window::window;
-    setObjectName(qt::text(form.className));
-    setWindowTitle(qt::text(form.title));
+    namespace qt = zelvane::form::qt;
+    using Id = zelvane::description::main_window::Id;
+    const auto widgets = qt::build(this, zelvane::description::main_window::window);
+    Frame1 = qt::widget<QGroupBox>(widgets, Id::Frame1);
+    FileName = qt::widget<QLineEdit>(widgets, Id::FileName);
+    Command1 = qt::widget<QPushButton>(widgets, Id::Command1);
+    Command2 = qt::widget<QPushButton>(widgets, Id::Command2);
+    Command3 = qt::widget<QPushButton>(widgets, Id::Command3);
     setWindowIcon(zelvane::programWindowIcon());
-
-    const Control &frame = qt::control(form, "Frame1");
-    Frame1 = new QGroupBox(qt::text(frame.caption), this);
-    qt::place(Frame1, frame);
-    Frame1->setFocusPolicy(Qt::NoFocus);
-
-    FileName = new QLineEdit(Frame1);
-    qt::place(FileName, qt::control(form, "FileName"));
-    // QLineEdit stops at 32767 characters unless told otherwise.
-    FileName->setMaxLength(std::numeric_limits<int>::max());
-    FileName->setAccessibleName(Frame1->title());
     zelvane::keepToOneLine(FileName);
     FileName->installEventFilter(new KeyReleaseFilter(FileName));
-
-    Command1 = makeButton(qt::control(form, "Command1"), this);
-    Command2 = makeButton(qt::control(form, "Command2"), this);
-    Command3 = makeButton(qt::control(form, "Command3"), this);
-
-    qt::applyTabOrder(this, form)->setFocus();
-    zelvane::setFixedClientSize(this, qt::clientSize(form), zelvane::TitleBarButtons::MinimiseAndClose);
 
     // A QWidget window has no default button of its own: Enter in the text box
     // presses OK.

@@ -27,7 +27,7 @@ private:
     void FileName_Change();
 
     zelvane::Launcher &launcher_;
-    int normalCursorFlashTime_ = -1; // while the box is in its long-text form, else -1
+    int normalCursorFlashTime_ = -1; // while the box is in its long-text mode, else -1
 
     QGroupBox *Frame1;
     QLineEdit *FileName;

@@ -6,7 +6,7 @@
 #include "dpi.h"
 #include "error_report.h"
 #include "launch.h"
-#include "main_window_form.h"
+#include "main_window_description.h"
 #include "one_line.h"
 #include "text.h"
 
@@ -15,13 +15,9 @@
 #include <algorithm>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 namespace {
-
-// A fixed single-line border with caption, system menu and minimise box; no
-// maximise box, no sizing border.
-constexpr DWORD mainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr DWORD mainExStyle = WS_EX_APPWINDOW;
 
 // The clipboard's text, and whether it has any.
 bool clipboardText(HWND owner, std::wstring &text)
@@ -46,7 +42,7 @@ bool clipboardText(HWND owner, std::wstring &text)
 // (MAIN::FileName_Change).
 LRESULT CALLBACK fileNameProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
-    using zelvane::form::main_window::isLineBreak;
+    using zelvane::description::main_window::isLineBreak;
     switch (message) {
     case WM_PASTE: {
         std::wstring text;
@@ -80,25 +76,26 @@ LRESULT CALLBACK fileNameProc(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
 
 } // namespace
 
+using Id = zelvane::description::main_window::Id;
+
 MAIN::MAIN(zelvane::Launcher &launcher)
-    : FormWindow(zelvane::form::main_window::window)
+    : FormWindow(zelvane::description::main_window::window)
     , launcher_(launcher)
 {
 }
 
 bool MAIN::create()
 {
-    if (!FormWindow::create(nullptr, mainStyle, mainExStyle, {CW_USEDEFAULT, CW_USEDEFAULT}))
+    if (!FormWindow::create(nullptr))
         return false;
-    Frame1 = control("Frame1");
-    FileName = control("FileName");
-    Command1 = control("Command1");
-    Command2 = control("Command2");
-    Command3 = control("Command3");
+    Frame1 = control(Id::Frame1);
+    FileName = control(Id::FileName);
+    Command1 = control(Id::Command1);
+    Command2 = control(Id::Command2);
+    Command3 = control(Id::Command3);
+    fileNameBefore_ = zelvane::win32::windowText(FileName);
     SetWindowSubclass(FileName, fileNameProc, 1, 0);
     loadIcons();
-    // The first control in tab order has the focus when the window is shown.
-    SendMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(FileName), TRUE);
     return true;
 }
 
@@ -123,14 +120,13 @@ LRESULT MAIN::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             FileName_Change();
         } else if (HIWORD(wParam) == BN_CLICKED) {
             // Escape comes as IDCANCEL, which is no control's: it does nothing.
-            if (const auto *c = controlOf(wParam)) {
-                if (c->name == "Command1")
-                    Command1_Click();
-                else if (c->name == "Command2")
-                    Command2_Click();
-                else if (c->name == "Command3")
-                    Command3_Click();
-            }
+            const auto id = controlOf<Id>(wParam);
+            if (id == Id::Command1)
+                Command1_Click();
+            else if (id == Id::Command2)
+                Command2_Click();
+            else if (id == Id::Command3)
+                Command3_Click();
         }
         return 0;
     case WM_CLOSE: // the close box, the system menu's Close, Alt+F4
@@ -152,30 +148,33 @@ LRESULT MAIN::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 void MAIN::Command1_Click()
 {
     using namespace zelvane::win32;
-    if (const auto failure = zelvane::startEncoder(launcher_, utf8(windowText(FileName))))
-        showErrorReport(hwnd(), wide(zelvane::errorReportText(*failure)));
+    if (const auto failure = zelvane::startEncoder(launcher_, zelvane::toUtf8(windowText(FileName))))
+        showErrorReport(hwnd(), zelvane::toWide(zelvane::errorReportText(*failure)));
 }
 
 // The edit control does not keep to one line by itself: text set or put in
 // place of the selection keeps every line break. Pastes and typed breaks are
 // cut before they are inserted (fileNameProc); every change, also those, comes
-// here before it is shown, with the caret where the inserted text ended.
+// here before it is shown. What was inserted is told against the text before
+// the change, as the Qt form does: the caret need not stand at its end (text
+// set whole puts it at the start).
 void MAIN::FileName_Change()
 {
     if (keepingOneLine_)
         return;
-    keepingOneLine_ = true;
-    for (;;) {
-        const std::wstring text = zelvane::win32::windowText(FileName);
-        DWORD start = 0, end = 0;
-        SendMessageW(FileName, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-        const auto cut = zelvane::form::main_window::lineBreakCut(std::wstring_view(text), end);
-        if (cut.from == cut.to)
-            break;
+    std::wstring text = zelvane::win32::windowText(FileName);
+    DWORD start = 0, end = 0;
+    SendMessageW(FileName, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const auto cut = zelvane::description::main_window::insertedLineBreakCut(std::wstring_view(fileNameBefore_),
+                                                                             std::wstring_view(text), end);
+    if (cut.from != cut.to) {
+        keepingOneLine_ = true;
         SendMessageW(FileName, EM_SETSEL, cut.from, cut.to);
         SendMessageW(FileName, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+        keepingOneLine_ = false;
+        text.erase(cut.from, cut.to - cut.from);
     }
-    keepingOneLine_ = false;
+    fileNameBefore_ = std::move(text);
 }
 
 void MAIN::Command2_Click()

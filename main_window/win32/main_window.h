@@ -5,6 +5,8 @@
 #include "form_win32.h"
 #include "handles.h"
 
+#include <string>
+
 namespace zelvane {
 class Launcher;
 }
@@ -30,6 +32,7 @@ private:
     zelvane::Launcher &launcher_;
     zelvane::win32::UniqueIcon bigIcon_, smallIcon_;
     bool keepingOneLine_ = false; // while FileName_Change edits the box itself
+    std::wstring fileNameBefore_; // FileName's text after the last change
 
     HWND Frame1 = nullptr;
     HWND FileName = nullptr;

@@ -15,8 +15,10 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 DESTDIR=$stage/root cmake --install "$build" --prefix /usr >/dev/null
 
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 expected="usr/bin/TAVIK.EXE
 usr/bin/zelvane
+usr/$libdir/zelvane/tavik-window.so
 usr/share/applications/org.zelvane.tavik.desktop
 usr/share/applications/org.zelvane.zelvane.desktop
 usr/share/doc/zelvane-tavik/changelog.gz

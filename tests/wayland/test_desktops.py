@@ -81,37 +81,172 @@ class Compositor:
     """A nested Wayland compositor on the X server in DISPLAY."""
 
     def __init__(self, kind, folder):
+        """`kind`: weston, mutter, sway, kwin, or kwin-plain (KWin told to
+        load no decoration plugin)."""
+        self.kind = kind
+        self.folder = folder
         self.socket = f"wl-zelvane-{kind}-{os.getpid()}"
         self.log = os.path.join(folder, kind + ".log")
         runtime = os.environ["XDG_RUNTIME_DIR"]
+        env = dict(os.environ)
         if kind == "weston":
             command = ["weston", "--backend=x11-backend.so", "--use-pixman", "--socket=" + self.socket, "--idle-time=0",
                        "--width=800", "--height=600"]
-        else:
+            title = re.escape("Weston Compositor - screen0")
+        elif kind == "mutter":
             command = ["mutter", "--nested", "--wayland", "--no-x11", "--wayland-display=" + self.socket]
+            title = "mutter"
+        elif kind == "mutter-headless":
+            # mutter 50 has no nested mode; headless, it has no window on the
+            # X server, and takes keys through its remote-desktop interface.
+            command = ["mutter", "--headless", "--virtual-monitor", "800x600", "--wayland", "--no-x11",
+                       "--wayland-display=" + self.socket]
+            title = None
+        elif kind == "sway":
+            # sway refuses to run as root: as root it runs as nobody, in a
+            # runtime folder of that user's.
+            config = os.path.join(folder, "sway.config")
+            with open(config, "w") as f:
+                f.write("xwayland disable\noutput * mode 800x600\n")
+            command = ["sway", "-c", config]
+            runtime = os.path.join(folder, "sway-runtime")
+            os.mkdir(runtime, 0o700)
+            if os.getuid() == 0:
+                os.chmod(folder, 0o755)
+                os.chown(runtime, 65534, 65534)
+                command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+            env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman")
+            self.socket = os.path.join(runtime, "wayland-1")
+            title = re.escape("wlroots - X11-1")
+        else:
+            # A copy without the file capability the installed program has,
+            # which a container may not grant (exec then fails).
+            program = os.path.join(folder, "kwin_wayland")
+            shutil.copy(shutil.which("kwin_wayland"), program)
+            config = os.path.join(folder, "config")
+            os.mkdir(config)
+            with open(os.path.join(config, "kwinrc"), "w") as f:
+                f.write("[org.kde.kdecoration2]\nNoPlugin=%s\n" % ("true" if kind == "kwin-plain" else "false"))
+            env.update(XDG_CONFIG_HOME=config, QT_LOGGING_RULES="kwin_scripting=true")
+            command = [program, "--x11-display", os.environ["DISPLAY"], "--socket", self.socket, "--width", "800",
+                       "--height", "600", "--no-lockscreen", "--no-global-shortcuts"]
+            # KWin 5 names its socket in the title, KWin 6 not.
+            title = (r"KDE Wayland Compositor(?: \(" + re.escape(self.socket)
+                     + r"\))? - Press right control key to grab input")
         with open(self.log, "w") as log:
-            self.proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT)
+            self.proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, env=env)
         path = os.path.join(runtime, self.socket)
         if not wait_until(lambda: os.path.exists(path), START_TIMEOUT):
             self.stop()
             raise AssertionError(f"{kind} did not start:\n" + read(self.log))
+        self.window = None
+        self.remote = None
+        self.client_log = None
+        if title is None:
+            return
         # xdotool's search does not find the nested window by its name;
         # xwininfo's listing does.
-        title = "Weston Compositor - screen0" if kind == "weston" else "mutter"
         self.window = wait_until(lambda: self.find_window(title), START_TIMEOUT)
         if not self.window:
             self.stop()
             raise AssertionError(f"{kind}'s window did not appear:\n" + read(self.log))
 
+    # The keysyms the tests press on a headless compositor.
+    KEYSYMS = {"alt": 0xffe9, "super": 0xffeb, "shift": 0xffe1, "Up": 0xff52, "Return": 0xff0d}
+
+    def key(self, *combinations):
+        """Presses each combination ("alt+a") as xdotool names it: on the
+        nested compositor's X window, or through a headless mutter's
+        remote-desktop session."""
+        if self.window is not None:
+            run("xdotool", "key", *combinations)
+            return
+        from gi.repository import Gio, GLib
+        if self.remote is None:
+            # Kept: mutter ends the session when the connection that made it
+            # closes, which it does once nothing holds it.
+            self.bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+        def call(path, interface, method, arguments=None):
+            return self.bus.call_sync("org.gnome.Mutter.RemoteDesktop", path, "org.gnome.Mutter.RemoteDesktop" + interface,
+                                 method, arguments, None, 0, -1, None)
+        if self.remote is None:
+            # mutter registers the interface a moment after its socket.
+            def created():
+                try:
+                    return call("/org/gnome/Mutter/RemoteDesktop", "", "CreateSession").unpack()[0]
+                except GLib.Error:
+                    return None
+            self.remote = wait_until(created, START_TIMEOUT)
+            if not self.remote:
+                raise AssertionError("mutter's remote-desktop interface did not answer")
+            call(self.remote, ".Session", "Start")
+
+        def press(combination):
+            syms = [self.KEYSYMS.get(name, ord(name[0]) if len(name) == 1 else None) for name in combination.split("+")]
+            for sym, pressed in [(sym, True) for sym in syms] + [(sym, False) for sym in reversed(syms)]:
+                call(self.remote, ".Session", "NotifyKeyboardKeysym", GLib.Variant("(ub)", (sym, pressed)))
+        for combination in ("shift",) + combinations:
+            # mutter gives the seat its virtual keyboard only with a key,
+            # whose press is then lost, and takes it away a few seconds
+            # after the last: Shift first, until the client has a keyboard.
+            if combination == "shift":
+                mark = len(read(self.client_log))
+
+                def keyboard():
+                    press("shift")
+                    return re.search(r"wl_keyboard" + ID + r"\.(?:enter|modifiers|key)\(", read(self.client_log)[mark:])
+                if not wait_until(keyboard, TIMEOUT, 0.5):
+                    raise AssertionError("mutter gave Zelvane no keyboard")
+                continue
+            press(combination)
+
+    def impose(self, state, title):
+        """Makes the window `title` maximised or full screen, as the
+        compositor's own command does: sway's, or a KWin script."""
+        if self.kind == "sway":
+            socket = next(os.path.join(os.path.dirname(self.socket), name)
+                          for name in os.listdir(os.path.dirname(self.socket)) if name.startswith("sway-ipc."))
+            run("swaymsg", "-s", socket, f'[title="^{re.escape(title)}$"] fullscreen enable')
+            return
+        from gi.repository import Gio, GLib
+        change = "w.fullScreen = true;" if state == "full screen" else "w.setMaximize(true, true);"
+        script = os.path.join(self.folder, "impose.js")
+        with open(script, "w") as f:
+            # KWin drops the blanks at a caption's end.
+            f.write("const all = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
+                    f"for (const w of all) if (w.caption.trim() === {title.strip()!r}) {{ {change} }}\n")
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+
+        def call(path, interface, method, arguments=None):
+            return bus.call_sync("org.kde.KWin", path, interface, method, arguments, None, 0, -1, None)
+        name = f"zelvane-{time.monotonic_ns()}"
+        number = call("/Scripting", "org.kde.kwin.Scripting", "loadScript", GLib.Variant("(ss)", (script, name)))
+        number = number.unpack()[0]
+        # KWin 5 names a script's object /N, KWin 6 /Scripting/ScriptN.
+        for path in (f"/Scripting/Script{number}", f"/{number}"):
+            try:
+                call(path, "org.kde.kwin.Script", "run")
+                break
+            except GLib.Error:
+                continue
+        else:
+            raise AssertionError("KWin ran no script")
+        call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", GLib.Variant("(s)", (name,)))
+
     @staticmethod
     def find_window(title):
-        found = re.search(r"^\s*(0x[0-9a-f]+) \"" + re.escape(title) + r"\": .*\d+x\d+",
+        """The X window whose name matches the pattern `title`."""
+        found = re.search(r"^\s*(0x[0-9a-f]+) \"" + title + r"\": .*\d+x\d+",
                           run("xwininfo", "-root", "-tree", check=False), re.M)
         return int(found.group(1), 16) if found else None
 
     def focus(self):
         """Gives the nested compositor the X keyboard focus, so that keys reach
-        its focused client."""
+        its focused client (a headless one needs none)."""
+        if self.window is None:
+            return
+
         def focused():
             run("xdotool", "windowactivate", "--sync", str(self.window), check=False)
             return test_x11.ZelvaneSession.focused() == self.window
@@ -155,6 +290,12 @@ class WaylandRun:
             self.proc = subprocess.Popen([test_x11.ARGS.zelvane], env=env, cwd=self.folder,
                                          stdout=subprocess.DEVNULL, stderr=log)
         test.addCleanup(self.stop)
+        compositor.client_log = self.log
+        if compositor.window is None:
+            # A headless compositor gives a keyboard only with the first key.
+            if not wait_until(lambda: re.search(r"set_window_geometry\(", read(self.log)), START_TIMEOUT):
+                raise AssertionError("Zelvane's window did not appear:\n" + read(self.log)[-3000:])
+            compositor.key()
         # Mapped and holding the keyboard focus.
         if not wait_until(lambda: re.search(r"wl_keyboard" + ID + r"\.enter\(", read(self.log)), START_TIMEOUT):
             raise AssertionError("Zelvane's window did not get the keyboard focus:\n" + read(self.log)[-3000:])
@@ -730,6 +871,165 @@ class OwnTitleBarTest(unittest.TestCase):
         self.survives_states(holder["title"], known if holder["title"] == "ERROR" else 0)
         self.assertEqual(len(self.log().windows), windows)
         self.assertFalse(self.log().windows[-1]["destroyed"])
+
+
+class WaylandWindowsTest(unittest.TestCase):
+    """What the tests of Zelvane's windows on a compositor share: each window
+    as the WAYLAND_DEBUG log shows it, and the keyboard on it."""
+
+    def window(self, title):
+        def found():
+            window = Toplevels(read(self.z.log)).last(title)
+            return window if window and window["geometry"] and not window["destroyed"] else None
+        window = wait_until(found, TIMEOUT)
+        self.assertTrue(window, f"no window {title!r}:\n" + read(self.z.log)[-2000:])
+        return window
+
+    def alive(self):
+        self.assertIsNone(self.z.proc.poll(), "Zelvane ended:\n" + read(self.z.log)[-3000:])
+        self.assertNotRegex(read(self.z.log), r"wl_display" + ID + r"\.error\(")
+
+    def keyboard_on(self, window):
+        self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).keyboard_on(window), TIMEOUT),
+                        f"{window['title']} did not get the keyboard")
+        self.compositor.focus()
+
+
+class CompositorTitleBarTest(WaylandWindowsTest):
+    """Under compositors that offer to draw the title bars: sway and KWin
+    with its decoration draw them, and Zelvane none; KWin without a
+    decoration plugin offers, but answers "client side", and Zelvane draws
+    its own. Either way each window, the ERROR box too, gives back a state
+    the compositor imposes and keeps its size. Read from the WAYLAND_DEBUG
+    log: the window's geometry and its request to leave the state."""
+
+    # sway has no maximised state; KWin does not maximise a window of a
+    # fixed size.
+    STATES = {"sway": ("full screen",), "kwin": ("full screen",), "kwin-plain": ("full screen", "maximised")}
+
+    def start(self, kind):
+        for tool in {"sway": ("sway", "swaymsg"), "kwin": ("kwin_wayland",), "kwin-plain": ("kwin_wayland",)}[kind]:
+            if not shutil.which(tool):
+                if os.environ.get("CI"):
+                    raise AssertionError(f"{tool} is missing")
+                self.skipTest(f"{tool} is not installed")
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.compositor = Compositor(kind, folder)
+        self.addCleanup(self.compositor.stop)
+        # No encoder: OK shows the ERROR box.
+        self.z = WaylandRun(self, self.compositor, None)
+
+    def test_title_bars_and_sizes(self):
+        for kind in ("sway", "kwin", "kwin-plain"):
+            with self.subTest(compositor=kind):
+                self.start(kind)
+                main = self.window("Zelvane")
+                width, height = main["geometry"][-1]
+                if kind == "kwin-plain":
+                    # The bar of Zelvane's own above the client area, and not
+                    # the toolkit's frame, which is wider and offers maximise.
+                    self.assertEqual(width, 273)
+                    self.assertGreater(height, 79)
+                else:
+                    # One title bar, the compositor's: nothing above the client area.
+                    self.assertEqual((width, height), (273, 79))
+                for title, keys in (("Zelvane", []), ("About Zelvane ", ["alt+a"]), ("ERROR", ["Return"])):
+                    if keys:
+                        self.keyboard_on(main)
+                        self.compositor.key(*keys)
+                    window = self.window(title)
+                    size = window["geometry"][-1]
+                    for state in self.STATES[kind]:
+                        with self.subTest(window=title, state=state):
+                            self.check_given_back(window, size, state)
+                    if keys:
+                        self.keyboard_on(self.window(title))
+                        self.compositor.key("Return")
+                        self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).last(title)["destroyed"],
+                                                   TIMEOUT), f"{title} did not close")
+                if kind == "sway":
+                    self.check_new_global()
+                self.doCleanups()
+
+    def check_given_back(self, window, size, state):
+        """The compositor imposes `state` on `window`: Zelvane asks to leave it
+        and ends at its own size, and keeps running."""
+        mark = len(read(self.z.log))
+        leave = r"-> xdg_toplevel[@#]" + window["toplevel"] + r"\.unset_(fullscreen|maximized)\("
+        # Imposed again every two seconds until Zelvane answers: a compositor
+        # still setting up a new window may not have it in its list yet.
+        imposed = [0.0]
+
+        def back():
+            log = read(self.z.log)
+            if not re.search(leave, log[mark:]):
+                if time.monotonic() - imposed[0] > 2:
+                    self.compositor.impose(state, window["title"])
+                    imposed[0] = time.monotonic()
+                return False
+            return Toplevels(log).last(window["title"])["geometry"][-1] == size
+        self.assertTrue(wait_until(back, TIMEOUT),
+                        f"{window['title']} in {state}: sizes {Toplevels(read(self.z.log)).last(window['title'])}")
+        self.alive()
+
+    def check_new_global(self):
+        """A global the compositor announces later (sway's new output) reaches
+        only the toolkit's registry: a registry of Zelvane's own left on the
+        event queue it freed takes the announcement onto freed memory
+        (Zelvane ended with SIGSEGV on Debian 12 and on testing)."""
+        socket = next(os.path.join(os.path.dirname(self.compositor.socket), name)
+                      for name in os.listdir(os.path.dirname(self.compositor.socket)) if name.startswith("sway-ipc."))
+        outputs = len(re.findall(r'\.global\(\d+, "wl_output"', read(self.z.log)))
+        run("swaymsg", "-s", socket, "create_output")
+        announced = wait_until(lambda: len(re.findall(r'\.global\(\d+, "wl_output"', read(self.z.log))) > outputs,
+                               TIMEOUT)
+        self.assertTrue(announced, f"the new output was not announced; Zelvane's status {self.z.proc.poll()}:\n"
+                        + read(self.z.log)[-1500:])
+        self.alive()
+
+
+class HeadlessMutterTest(WaylandWindowsTest):
+    """mutter headless, as mutter 50 (Debian testing) runs only (it has no
+    nested mode): it draws no title bars, so Zelvane draws its own; Super+Up
+    maximises MAIN, which comes back to its size; About and ERROR open over
+    MAIN and close on Enter. mutter 48 and 50 keep a modal dialog
+    unmaximised."""
+
+    def test_own_title_bar_and_maximise(self):
+        if "--nested" in run("mutter", "--help", check=False):
+            self.skipTest("this mutter runs nested, as the other tests run it")
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.compositor = Compositor("mutter-headless", folder)
+        self.addCleanup(self.compositor.stop)
+        self.z = WaylandRun(self, self.compositor, None)
+        main = self.window("Zelvane")
+        width, height = main["geometry"][-1]
+        self.assertEqual(width, 273)
+        self.assertGreater(height, 79)
+        bar = height - 79
+        count = len(main["geometry"])
+        self.compositor.key("super+Up")
+
+        def back():
+            sizes = self.window("Zelvane")["geometry"][count:]
+            return any(size != (width, height) for size in sizes) and sizes[-1] == (width, height)
+        self.assertTrue(wait_until(back, TIMEOUT), f"sizes {self.window('Zelvane')['geometry']}")
+        self.alive()
+        for title, key, size in (("About Zelvane ", "alt+a", (274, 63 + bar)), ("ERROR", "Return", None)):
+            self.keyboard_on(main)
+            self.compositor.key(key)
+            dialog = self.window(title)
+            self.assertEqual(dialog["parent"], main["toplevel"])
+            if size:
+                self.assertEqual(dialog["geometry"][-1], size)
+            self.keyboard_on(dialog)
+            self.compositor.key("Return")
+            self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).last(title)["destroyed"], TIMEOUT),
+                            f"{title} did not close")
+            self.alive()
+        self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
 
 
 class StartupNotificationTest(unittest.TestCase):

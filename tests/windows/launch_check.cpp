@@ -12,6 +12,7 @@
 
 #include "check.h"
 #include "launch.h"
+#include "process_basics.h"
 
 #include <cstdint>
 #include <string>

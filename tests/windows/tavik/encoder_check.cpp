@@ -30,7 +30,7 @@ using check::show;
 using check::textOf;
 using check::waitFor;
 using check::writeFile;
-using tavik::toUtf8;
+using zelvane::toUtf8;
 
 namespace {
 

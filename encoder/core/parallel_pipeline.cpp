@@ -1,0 +1,201 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#include "pipeline_steps.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tavik {
+
+namespace {
+
+struct ParallelSlot : Slot
+{
+    std::future<void> encoded; // last: its destructor waits for the encoding
+};
+
+// Slots handed from one thread to another in order. Once closed it hands
+// out what it still holds, then no more.
+class SlotQueue
+{
+public:
+    void push(ParallelSlot *slot)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            slots_.push_back(slot);
+        }
+        changed_.notify_all();
+    }
+
+    // The next slot, waiting for one if `wait`; null when there is none.
+    ParallelSlot *pop(bool wait)
+    {
+        std::unique_lock lock(mutex_);
+        if (wait)
+            changed_.wait(lock, [this] { return !slots_.empty() || closed_; });
+        if (slots_.empty())
+            return nullptr;
+        ParallelSlot *slot = slots_.front();
+        slots_.pop_front();
+        return slot;
+    }
+
+    void close()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<ParallelSlot *> slots_;
+    bool closed_ = false;
+};
+
+// A thread that writes the pieces given to it in order, and gives each slot
+// back to `idle` once written. After a failure it writes no more.
+class Writer
+{
+public:
+    Writer(FileLayer &files, SlotQueue &idle)
+        : files_(files)
+        , idle_(idle)
+        , thread_([this] { run(); })
+    {
+    }
+    ~Writer() { finish(); }
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    void write(ParallelSlot *slot) { queue_.push(slot); }
+    bool failed() const { return failed_; }
+
+    // Waits until all that was given is written: how writing went.
+    Step finish()
+    {
+        queue_.close();
+        if (thread_.joinable())
+            thread_.join();
+        return failure_;
+    }
+
+private:
+    void run()
+    {
+        while (ParallelSlot *slot = queue_.pop(true)) {
+            if (!failed_) {
+                failure_ = writePiece(files_, *slot);
+                failed_ = !failure_;
+            }
+            idle_.push(slot);
+        }
+    }
+
+    FileLayer &files_;
+    SlotQueue &idle_;
+    SlotQueue queue_;
+    Step failure_;
+    std::atomic<bool> failed_{false};
+    std::thread thread_; // last: started once all it uses is there
+};
+
+// Up to `threads` pieces are encoded at once, each on a thread of its own,
+// and joined in order; the writer writes them meanwhile. Memory holds
+// `threads` + 2 pieces.
+class ParallelRun
+{
+public:
+    ParallelRun(PieceReader &reader, FileLayer &files, FileResult &result, unsigned threads)
+        : reader_(reader)
+        , result_(result)
+        , slots_(threads + 2)
+        , writer_(files, idle_)
+    {
+        for (ParallelSlot &slot : slots_)
+            idle_.push(&slot);
+    }
+
+    Step run()
+    {
+        for (;;) {
+            startEncodings();
+            if (inFlight_.empty())
+                break;
+            joinNext();
+        }
+        const Step written = writer_.finish();
+        if (!written)
+            return written;
+        if (reader_.stopped())
+            return reader_.outcome();
+        result_.stats = joiner_.finish();
+        return {};
+    }
+
+private:
+    // Reads ahead while a slot is free, waiting for one only when no piece
+    // is being encoded, and starts encoding each piece read.
+    void startEncodings()
+    {
+        while (!reader_.done() && !writer_.failed()) {
+            ParallelSlot *slot = idle_.pop(inFlight_.empty());
+            if (!slot)
+                return;
+            if (!reader_.next(slot->input)) {
+                idle_.push(slot);
+                return;
+            }
+            // Falls back to encoding on this thread if no thread can be
+            // started. Once the text's list of characters with no code is
+            // full, a piece counts only those: its own list would be thrown away.
+            slot->encoded = std::async(std::launch::async | std::launch::deferred,
+                                       [slot, first = firstPiece_, listed = joiner_.fullList()] {
+                                           encodePiece(slot->input, slot->piece, first, listed.get());
+                                       });
+            firstPiece_ = false;
+            inFlight_.push_back(slot);
+        }
+    }
+
+    void joinNext()
+    {
+        ParallelSlot *slot = inFlight_.front();
+        inFlight_.pop_front();
+        slot->encoded.get();
+        if (reader_.stopped() || writer_.failed()) {
+            idle_.push(slot); // nothing more is written
+            return;
+        }
+        joinPiece(joiner_, *slot, result_);
+        writer_.write(slot);
+    }
+
+    PieceReader &reader_;
+    FileResult &result_;
+    std::vector<ParallelSlot> slots_;
+    SlotQueue idle_;
+    PieceJoiner joiner_;
+    std::deque<ParallelSlot *> inFlight_;
+    bool firstPiece_ = true;
+    Writer writer_; // last: stopped and joined before anything it uses goes
+};
+
+} // namespace
+
+Step encodeInParallel(PieceReader &reader, FileLayer &files, FileResult &result, unsigned threads)
+{
+    ParallelRun run(reader, files, result, threads);
+    return run.run();
+}
+
+} // namespace tavik

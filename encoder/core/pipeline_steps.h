@@ -1,0 +1,74 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The steps of the pipeline, for its two runs (pipeline.cpp on the calling
+// thread, parallel_pipeline.cpp on several): not for other callers.
+
+#include "file_layer.h"
+#include "morse.h"
+
+#include <string>
+#include <string_view>
+
+namespace tavik {
+
+// One piece of the input on its way: read, encoded, joined, then written.
+struct Slot
+{
+    std::string input;
+    EncodedPiece piece;
+    std::string_view separator; // what goes before the piece's Morse
+    std::size_t skip = 0;       // bytes of the piece's Morse that the separator replaces
+
+    std::string_view morse() const { return {piece.buffer.get() + skip, piece.size - skip}; }
+};
+
+// Reads the input piece by piece, each cut where no character is split (the
+// rest is carried to the next), and counts what it read.
+class PieceReader
+{
+public:
+    PieceReader(FileLayer &files, FileResult &result, Progress *progress, std::size_t pieceSize)
+        : files_(files)
+        , result_(result)
+        , progress_(progress)
+        , pieceSize_(pieceSize)
+    {
+    }
+
+    // Reads the next piece into `input`: false at the end, after a failure
+    // or once cancelled.
+    bool next(std::string &input);
+
+    // Whether no more pieces come, and whether those read may be written.
+    bool done() const { return atEnd_ || !outcome_; }
+    bool stopped() const { return !outcome_; }
+    // How reading ended: a failure, a cancel, or none.
+    Step outcome() const { return outcome_; }
+
+private:
+    FileLayer &files_;
+    FileResult &result_;
+    Progress *progress_;
+    std::size_t pieceSize_;
+    std::string carry_;
+    bool atEnd_ = false;
+    Step outcome_;
+};
+
+// Adds Morse that is to be written to the preview and the count.
+void recordMorse(FileResult &result, std::string_view separator, std::string_view morse);
+
+// Says what goes before the piece's Morse (the joiner's separator), and
+// records what is to be written.
+void joinPiece(PieceJoiner &joiner, Slot &slot, FileResult &result);
+
+// Writes the piece's separator and Morse.
+Step writePiece(FileLayer &files, const Slot &slot);
+
+// Encodes all pieces with up to `threads` at once, and a writer thread.
+// Returns how reading or writing failed, or none; the counts go to `result`.
+Step encodeInParallel(PieceReader &reader, FileLayer &files, FileResult &result, unsigned threads);
+
+} // namespace tavik

@@ -1,0 +1,44 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "file_result.h"
+#include "pipeline.h"
+
+#include <cstddef>
+#include <string>
+
+namespace tavik {
+
+// The file name from the command line: the arguments joined with single blanks,
+// since the front end splits the typed name at blanks.
+std::string joinArguments(int argc, const char *const argv[]);
+
+// Encodes `inputPath` into `inputPath + ".morse"`, written through a hidden
+// temporary file in the same folder and renamed into place only when
+// complete, so a failure leaves no partial output and an older output
+// untouched. The output gets the input's read and write permissions less the
+// umask, its group (where the user may not give it that group, no group
+// permissions) and its ACL so limited, and none the folder would give; until
+// then it is open to its owner alone. Memory use does not grow with the
+// file's size. The input is only read.
+FileResult encodeFile(const std::string &inputPath, Progress *progress = nullptr,
+                      std::size_t pieceSize = defaultPieceSize);
+
+// Makes every signal that would end the process, and exit(), remove a
+// temporary output first; a signal ignored at start stays ignored. A write
+// beyond the file size limit then fails with an error instead of a signal.
+void removeTemporaryOnExit();
+
+// Removes the temporary output now, if there is one, and lets no other be
+// made: for a program that ends while the work is still under way. Safe in a
+// signal handler.
+void removeTemporaryNow();
+
+// For tests: called with the temporary output's descriptor right after it is
+// made and after each later change of its group, permissions or ACL, so that
+// a test can see who may open it at each of those moments. None by default.
+using TemporaryChanged = void (*)(int fd);
+void setTemporaryChangedHook(TemporaryChanged hook);
+
+} // namespace tavik

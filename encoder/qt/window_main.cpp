@@ -1,0 +1,66 @@
+// SPDX-FileCopyrightText: 2026 The Zelvane developers
+// SPDX-License-Identifier: MIT
+//
+// The encoder's window, as a module that TAVIK.EXE loads when there is a
+// display: starts the toolkit on the window system named and shows the
+// result there.
+
+#include "console_report.h"
+#include "display_choice.h"
+#include "encode_file.h"
+#include "process_basics.h"
+#include "result_window.h"
+#include "scale_settings.h"
+#include "startup_notification.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+std::string fileName;
+
+zelvane::DisplayEnvironment displayEnvironment;
+
+// When the display named cannot be reached after all, Qt stops with a fatal
+// message: report on the console instead.
+[[noreturn]] void noDisplay()
+{
+    std::fprintf(stderr, "TAVIK.EXE: no usable display (%s), reporting here\n",
+                 zelvane::noDisplayReason(displayEnvironment).c_str());
+    std::fflush(stderr);
+    const int status = tavik::reportOnConsole(fileName);
+    // _Exit flushes nothing: a report going to a file or pipe is still buffered.
+    std::fflush(stdout);
+    std::_Exit(status);
+}
+
+} // namespace
+
+// Called by TAVIK.EXE in place of its own main once it found a display named.
+extern "C" __attribute__((visibility("default"))) int tavik_window_main(int argc, char *argv[])
+{
+    displayEnvironment = zelvane::DisplayEnvironment::current();
+    fileName = tavik::joinArguments(argc, argv);
+    tavik::removeTemporaryOnExit();
+
+    // The same window system as Zelvane, which started it with this
+    // environment. The arguments are the file's name, not options for the
+    // toolkit.
+    zelvane::dropUnusableScaleSettings("TAVIK.EXE");
+    zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment));
+    // The toolkit takes the launch's id out of the environment as it starts.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    std::optional<QApplication> app;
+    zelvane::startToolkit([&] { app.emplace(arguments.argc(), arguments.argv()); }, noDisplay);
+    QGuiApplication::setDesktopFileName(QStringLiteral(TAVIK_APP_ID));
+
+    tavik::ResultWindow window(fileName);
+    zelvane::markStartupWindow(&window, startupId);
+    window.start();
+    QApplication::exec();
+    return window.succeeded() ? 0 : 1;
+}
