@@ -26,8 +26,9 @@ TEST_PACKAGES=(
     shellcheck
 )
 # scripts/package: the Debian tools, and what the package build's tests need;
-# with BUILD_PACKAGES, everything debian/control's Build-Depends name.
-PACKAGE_PACKAGES=(dpkg-dev debhelper fonts-dejavu-core locales libc-l10n)
+# with BUILD_PACKAGES, everything debian/control's Build-Depends name, and
+# build-essential, which dpkg-buildpackage always asks for.
+PACKAGE_PACKAGES=(dpkg-dev debhelper build-essential fonts-dejavu-core locales libc-l10n)
 # The benchmarks' other programs and libraries; bench/run and
 # bench/text_box.sh name them when they run.
 BENCH_PACKAGES=(libx11-dev libxtst-dev libbenchmark-dev python3)
