@@ -562,8 +562,25 @@ def box_of_change(before, after, width, area):
             != after[(y * width + left) * 3:(y * width + right) * 3] and any(differs(x, y) for x in range(left, right))]
     if not rows:
         return None
-    columns = [x for x in range(left, right) if any(differs(x, y) for y in rows)]
-    return min(columns), rows[0], max(columns), rows[-1]
+    # The longest run of rows, then of columns, that all differ: a speck apart
+    # from the window (the pointer, should the compositor have drawn it
+    # elsewhere when the background was taken) is not part of its box.
+    top, bottom = longest_run(rows)
+    rows = range(top, bottom + 1)
+    left, right = longest_run([x for x in range(left, right) if any(differs(x, y) for y in rows)])
+    return left, top, right, bottom
+
+
+def longest_run(values):
+    """The first and last of the longest run of consecutive numbers in a
+    sorted list."""
+    best = start = 0
+    for i in range(1, len(values) + 1):
+        if i == len(values) or values[i] != values[i - 1] + 1:
+            if i - start > best:
+                best, first = i - start, start
+            start = i
+    return values[first], values[first + best - 1]
 
 
 class OwnTitleBarTest(unittest.TestCase):
