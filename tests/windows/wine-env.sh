@@ -36,3 +36,28 @@ wine_remove_server_folder() { # prefix
         rmdir "$(dirname "$folder")" 2>/dev/null || true
     done
 }
+
+# Makes the prefix $WINEPREFIX and waits for its server to end. On a loaded
+# machine wineboot can leave a prefix without its system files, after which
+# every program fails with "could not load kernel32.dll": such a prefix is made
+# again, up to three times, and wineboot's own report shown if it stays so.
+wine_init_prefix() {
+    local attempt log
+    log=$(mktemp)
+    for attempt in 1 2 3; do
+        wineboot --init >"$log" 2>&1 || true
+        wineserver -w
+        if [[ -e $WINEPREFIX/drive_c/windows/system32/kernel32.dll && -e $WINEPREFIX/system.reg ]]; then
+            rm -f "$log"
+            return 0
+        fi
+        echo "the Wine prefix $WINEPREFIX was left incomplete (attempt $attempt); making it again" >&2
+        wineserver -k 2>/dev/null || true
+        wineserver -w 2>/dev/null || true
+        wine_remove_server_folder "$WINEPREFIX"
+        rm -rf "$WINEPREFIX"
+    done
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+}
