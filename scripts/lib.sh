@@ -20,7 +20,7 @@ TEST_PACKAGES=(
     python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
     locales libc-l10n acl
     desktop-file-utils appstream appstream-compose librsvg2-common
-    lintian dpkg-dev debhelper file groff-base
+    lintian dpkg-dev debhelper build-essential file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
     weston mutter metacity kwin-wayland kwin-style-breeze sway libegl-mesa0 libgl1-mesa-dri
     fluxbox icewm xfwm4 kwin-x11 i3-wm
@@ -28,7 +28,9 @@ TEST_PACKAGES=(
 )
 # scripts/package: the Debian tools, and what the package build's tests need;
 # with BUILD_PACKAGES, everything debian/control's Build-Depends name.
-PACKAGE_PACKAGES=(dpkg-dev debhelper fonts-dejavu-core locales libc-l10n)
+# build-essential is what every package build needs without declaring it:
+# dpkg-checkbuilddeps asks for it too.
+PACKAGE_PACKAGES=(dpkg-dev debhelper build-essential fonts-dejavu-core locales libc-l10n)
 
 # Installs the packages that are missing (as root), or names them and stops.
 ensure_packages() {
