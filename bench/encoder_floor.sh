@@ -9,11 +9,12 @@
 # output into a new file in the same folder (tmpfs when /dev/shm has room),
 # so both move the same bytes. Runs are interleaved; medians are given.
 #   bench/encoder_floor.sh [SIZE_MB] [ROUNDS]      (default 8 MiB, 7 rounds)
+# The encoder is build/bin/TAVIK.EXE, or $ZELVANE_BENCH_ENCODER.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size_mb=${1:-8}
 rounds=${2:-7}
-encoder=${BENCH_ENCODER:-build/bin/TAVIK.EXE}
+encoder=${ZELVANE_BENCH_ENCODER:-build/bin/TAVIK.EXE}
 [[ -x $encoder ]] || { echo "build first: cmake --preset dev && cmake --build --preset dev" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "needs the 'time' package" >&2; exit 1; }
 

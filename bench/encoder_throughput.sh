@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size_mb=${1:-256}
-encoder=${BENCH_ENCODER:-build/bin/TAVIK.EXE}
+encoder=${ZELVANE_BENCH_ENCODER:-build/bin/TAVIK.EXE}
 [[ -x $encoder ]] || { echo "build first: cmake --preset dev && cmake --build --preset dev" >&2; exit 1; }
 morse=$(command -v morse || echo /usr/games/morse)
 [[ -x $morse ]] || { echo "needs bsdgames (morse) for the comparison" >&2; exit 1; }

@@ -20,8 +20,7 @@ rounds=${1:-3}
 shift || true
 sizes=10000,100000,131072,1000000,5000000
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${WITH_X_PACKAGES[@]}" libx11-dev libxtst-dev \
-    libbenchmark-dev python3
+ensure_packages "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${WITH_X_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 out=${ZELVANE_BENCH_BUILD:-build-bench}
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANE_BUILD_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$out" >/dev/null

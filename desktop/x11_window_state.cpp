@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #ifdef ZELVANE_X11
+#include "x11_connection.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QEvent>
@@ -24,15 +26,6 @@ namespace zelvane {
 
 #ifdef ZELVANE_X11
 namespace {
-
-// The toolkit's connection to the X server; none on other window systems.
-xcb_connection_t *x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 struct Atoms
 {

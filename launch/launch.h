@@ -53,8 +53,8 @@ public:
     // `extraEnvironment` is added to (or replaces in) the environment the
     // program inherits; a platform that hands such permissions over otherwise
     // may ignore it.
-    virtual std::optional<LaunchFailure> start(std::string_view commandLine,
-                                               std::span<const EnvironmentEntry> extraEnvironment) = 0;
+    virtual std::optional<LaunchFailure>
+    start(std::string_view commandLine, std::span<const EnvironmentEntry> extraEnvironment) = 0;
 };
 
 // Builds the command line from the typed text and starts it. Any failure on the

@@ -4,11 +4,13 @@
 # A staged install (DESTDIR): exactly the expected files, and AppStream's
 # validation and composition of the tree.
 #   check_install.sh BUILD_DIR
+# A tool missing skips (status 77), or fails in CI.
 set -euo pipefail
 build=$1
-for tool in appstreamcli /usr/libexec/appstreamcli-compose; do
-    command -v "$tool" >/dev/null || { echo "missing: $tool (apt-get install appstream appstream-compose)"; exit 1; }
-done
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../../scripts/lib.sh"
+require_tool appstreamcli appstream
+require_tool /usr/libexec/appstreamcli-compose appstream-compose
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 DESTDIR=$stage/root cmake --install "$build" --prefix /usr >/dev/null

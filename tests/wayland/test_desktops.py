@@ -20,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "x11"))
 import x11_support as test_x11  # noqa: E402
-from x11_support import run, wait_until, visible_windows, xprop  # noqa: E402
+from x11_support import read, run, wait_until, visible_windows, xprop  # noqa: E402
 
 # Generous: compositors start slowly on a loaded machine.
 START_TIMEOUT = 120.0
@@ -29,14 +29,6 @@ TIMEOUT = 30.0
 # to 1.22, "wl_seat#7" from 1.23 on (which also puts the event queue's name
 # before each line).
 ID = r"[@#]\d+"
-
-
-def read(path):
-    try:
-        with open(path, errors="replace") as f:
-            return f.read()
-    except FileNotFoundError:
-        return ""
 
 
 def loaded_platforms(pid):

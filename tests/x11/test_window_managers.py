@@ -23,7 +23,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x11_support as x  # noqa: E402
-from x11_support import atoms, run, visible_windows, wait_until, window_geometry, xprop  # noqa: E402
+from x11_support import atoms, read, run, visible_windows, wait_until, window_geometry, xprop  # noqa: E402
 
 LARGE = {"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN"}
 SKIP = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
@@ -31,14 +31,6 @@ STACKING = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_STAYS_O
 # The states a pager or a task bar asks for (as wmctrl -b names them).
 MAXIMISE = "maximized_vert,maximized_horz"
 FULL_SCREEN = "fullscreen"
-
-
-def read(path):
-    try:
-        with open(path, errors="replace") as f:
-            return f.read()
-    except FileNotFoundError:
-        return ""
 
 
 def fluxbox_home(home):
