@@ -34,9 +34,15 @@ if(WIN32)
     # Into Program Files\Zelvane, 64-bit: a 64-bit installer (Windows on x64
     # runs it natively, and so does a 64-bit Wine) writes the 64-bit registry.
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    # The target is set before the script, whose InstallDir comes ahead of
+    # CPACK_NSIS_DEFINES: makensis 3.12 reads $PROGRAMFILES64 for the target
+    # in force where the script first names it, and for x86 that is the
+    # 32-bit folder, Program Files (x86). CPack splits its own makensis
+    # arguments at spaces, so a wrapper passes the one that holds a space.
+    set(CPACK_NSIS_EXECUTABLE ${PROJECT_SOURCE_DIR}/cmake/makensis-amd64)
     # The product at the foot of each page, where NSIS would name itself
     # (CPack's own setting adds a trim that makensis refuses off Windows).
-    set(CPACK_NSIS_DEFINES "Unicode true\n  Target amd64-unicode\n  BrandingText '${ZELVANE_NAME} ${PROJECT_VERSION}'
+    set(CPACK_NSIS_DEFINES "BrandingText '${ZELVANE_NAME} ${PROJECT_VERSION}'
   !include '${PROJECT_SOURCE_DIR}/resources/running.nsh'")
     set(CPACK_NSIS_PACKAGE_NAME Zelvane)
     set(CPACK_NSIS_DISPLAY_NAME Zelvane)

@@ -82,12 +82,24 @@ for program in usr/bin/zelvane usr/bin/TAVIK.EXE usr/lib/*/zelvane/tavik-window.
 done
 
 # Nothing at all, informational and pedantic tags included. Lintian keeps its
-# scratch files in TMPDIR (and leaves some): in ours. Debian 12's lintian
-# knows its own policy, 4.6.2, as the newest: the package follows Debian 13's.
+# scratch files in TMPDIR (and leaves some): in ours. The package follows
+# Debian 13's policy, debhelper and dpkg. Debian 12's lintian knows its own
+# policy, 4.6.2, as the newest. The testing release (no VERSION_ID yet) has a
+# newer policy and debhelper compatibility level, and a dpkg whose defaults
+# make the fields Priority: optional and Rules-Requires-Root: no redundant
+# (Debian 12's dpkg has no such defaults): its lintian's tags for these alone
+# are let pass.
 mkdir "$out/tmp"
 suppress=()
 # shellcheck disable=SC1091  # the running system's
-[[ $(. /etc/os-release && echo "${VERSION_ID:-}") == 12 ]] && suppress=(--suppress-tags newer-standards-version)
+case $(. /etc/os-release && echo "${VERSION_ID:-}") in
+    12) suppress=(--suppress-tags newer-standards-version) ;;
+    "")
+        tags="out-of-date-standards-version,package-uses-old-debhelper-compat-version"
+        tags+=",redundant-priority-optional-field,redundant-rules-requires-root-no-field"
+        suppress=(--suppress-tags "$tags")
+        ;;
+esac
 TMPDIR=$out/tmp lintian --pedantic --info --display-info --tag-display-limit 0 "${suppress[@]}" \
     --fail-on error,warning,info,pedantic \
     "$built/zelvane_$version.dsc" "$built/zelvane_${version}_$arch.changes" "$main" "$encoder"
