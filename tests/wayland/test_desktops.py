@@ -20,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "x11"))
 import x11_support as test_x11  # noqa: E402
-from x11_support import read, run, wait_until, visible_windows, xprop  # noqa: E402
+from x11_support import read, run, stop, wait_until, visible_windows, window_manager_running, xprop  # noqa: E402
 
 # Generous: compositors start slowly on a loaded machine.
 START_TIMEOUT = 120.0
@@ -1057,7 +1057,7 @@ class StartupNotificationTest(unittest.TestCase):
             self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(out.fileno()), "-screen", "0", "1024x768x24",
                                           "-nolisten", "tcp"], pass_fds=(out.fileno(),),
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(self.stop, self.xvfb)
+        self.addCleanup(stop, self.xvfb)
         # Xvfb writes the number with a newline once it listens.
         self.assertTrue(wait_until(lambda: read(display_file).endswith("\n"), START_TIMEOUT), "Xvfb did not start")
         os.environ["DISPLAY"] = ":" + read(display_file).strip()
@@ -1070,36 +1070,22 @@ class StartupNotificationTest(unittest.TestCase):
             for _ in range(3):
                 self.wm = subprocess.Popen(["metacity", "--replace", "--sm-disable"], stdout=log,
                                            stderr=subprocess.STDOUT)
-                self.addCleanup(self.stop, self.wm)
-                wait_until(lambda: self.wm.poll() is not None or self.wm_running(), START_TIMEOUT)
+                self.addCleanup(stop, self.wm)
+                wait_until(lambda: self.wm.poll() is not None or window_manager_running(), START_TIMEOUT)
                 if self.wm.poll() is None:
                     break
-        self.assertTrue(self.wm_running(), f"no window manager (status {self.wm.poll()}):\n" + read(wm_log))
+        self.assertTrue(window_manager_running(), f"no window manager (status {self.wm.poll()}):\n" + read(wm_log))
         monitor = os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "startup_monitor")
         self.messages = os.path.join(self.folder, "messages")
         with open(self.messages, "w") as out:
             self.monitor = subprocess.Popen([monitor], stdout=out)
-        self.addCleanup(self.stop, self.monitor)
+        self.addCleanup(stop, self.monitor)
         self.assertTrue(wait_until(lambda: "ready" in read(self.messages), TIMEOUT))
 
     @staticmethod
     def display_answers():
         return subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
                               check=False).returncode == 0
-
-    @staticmethod
-    def wm_running():
-        return "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
-
-    @staticmethod
-    def stop(proc):
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
 
     def test_startup_id_and_messages_and_focus(self):
         with open(os.path.join(self.folder, "a.txt"), "w") as f:

@@ -23,7 +23,8 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import x11_support as x  # noqa: E402
-from x11_support import atoms, read, run, visible_windows, wait_until, window_geometry, xprop  # noqa: E402
+from x11_support import (atoms, read, run, stop, visible_windows, wait_until, window_geometry,  # noqa: E402
+                         window_manager_running, xprop)
 
 LARGE = {"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN"}
 SKIP = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
@@ -149,17 +150,7 @@ class ManagerDisplay:
 
     @staticmethod
     def running():
-        return "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
-
-
-def stop(proc):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        return window_manager_running()
 
 
 def manager_done(display, main):

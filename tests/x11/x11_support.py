@@ -34,6 +34,22 @@ def run(*command, check=True):
     return subprocess.run(command, check=check, capture_output=True, text=True).stdout
 
 
+def stop(proc):
+    """Ends a program started for a test: asked first, then killed."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def window_manager_running():
+    """Whether a window manager has taken over the screen."""
+    return "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
+
+
 def xprop(window, *props):
     return run("xprop", "-id", str(window), *props)
 
