@@ -7,6 +7,8 @@
 
 #include "about_window.h"
 #include "about_window_description.h"
+#include "error_report.h"
+#include "error_report_description.h"
 #include "icon_qt.h"
 #include "main_window.h"
 #include "main_window_description.h"
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void window();
     void controls_data();
     void controls();
+    void errorReport();
 };
 
 void TestFormParity::window_data()
@@ -196,5 +199,26 @@ void TestFormParity::controls()
     }
 }
 
+// The ERROR box as the Qt form makes it where it draws its own (Wayland): the
+// described names, title and button; the message box on X11 is checked by
+// the main window's tests.
+void TestFormParity::errorReport()
+{
+    const MessageBox &described = error_report::box;
+    const std::unique_ptr<QDialog> dialog = zelvane::makeErrorDialog(nullptr, QStringLiteral("the report"));
+    QCOMPARE(dialog->objectName(), text(described.className));
+    QCOMPARE(dialog->windowTitle(), text(described.title));
+    QCOMPARE(dialog->windowType(), Qt::Dialog);
+    QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(dialog->isModal());
+    auto *report = dialog->findChild<QLabel *>(text(described.textName));
+    QVERIFY(report);
+    QCOMPARE(report->text(), QStringLiteral("the report"));
+    const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.front()->objectName(), text(described.buttonName));
+    QCOMPARE(buttons.front()->text(), text(described.buttonCaption));
+    QVERIFY(buttons.front()->isDefault());
+}
 QTEST_MAIN(TestFormParity)
 #include "tst_form_parity.moc"
