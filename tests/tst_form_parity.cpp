@@ -12,6 +12,8 @@
 #include "icon_qt.h"
 #include "main_window.h"
 #include "main_window_description.h"
+#include "result_window.h"
+#include "result_window_description.h"
 #include "window_support.h"
 
 #include <QGroupBox>
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void controls_data();
     void controls();
     void errorReport();
+    void resultWindow();
 };
 
 void TestFormParity::window_data()
@@ -220,5 +223,28 @@ void TestFormParity::errorReport()
     QCOMPARE(buttons.front()->text(), text(described.buttonCaption));
     QVERIFY(buttons.front()->isDefault());
 }
+// The encoder's window: its name, title and every described part, named, with
+// its accessible name and caption.
+void TestFormParity::resultWindow()
+{
+    QTemporaryDir dir;
+    tavik::ResultWindow window(dir.filePath(QStringLiteral("notes.txt")).toStdString());
+    QCOMPARE(window.objectName(), text(tavik::description::className));
+    QCOMPARE(window.windowTitle(),
+             text(tavik::description::title) + text(tavik::description::titleSeparator) + QStringLiteral("notes.txt"));
+    for (const tavik::description::Part &part : tavik::description::parts) {
+        const QString name = text(part.name);
+        const QList<QWidget *> found = window.findChildren<QWidget *>(name);
+        QVERIFY2(found.size() == 1, qPrintable(name + QStringLiteral(": ") + QString::number(found.size())));
+        if (!part.accessibleName.empty())
+            QCOMPARE(found.front()->accessibleName(), text(part.accessibleName));
+        if (!part.caption.empty()) {
+            auto *button = qobject_cast<QPushButton *>(found.front());
+            QVERIFY2(button, qPrintable(name));
+            QCOMPARE(button->text(), text(part.caption));
+        }
+    }
+}
+
 QTEST_MAIN(TestFormParity)
 #include "tst_form_parity.moc"
