@@ -11,7 +11,8 @@ namespace zelvane::description::error_report {
 inline constexpr MessageBox box = {"ErrorReport", "ERROR", "Text", "Ok", "&OK"};
 
 // The frame every form gives the box: a fixed dialog's, out of the task bar.
-inline constexpr Window frame = {box.className, box.title, 0, 0, Border::FixedDialog, Placement::SystemDefault,
-                                 false, {}};
+inline constexpr Window frame = {
+    box.className, box.title, 0, 0, Border::FixedDialog, Placement::SystemDefault, false, {},
+};
 
 } // namespace zelvane::description::error_report

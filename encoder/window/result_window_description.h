@@ -30,11 +30,11 @@ struct Part
 };
 
 inline constexpr Part parts[] = {
-    {"heading", "", ""},
-    {"progress", "Progress", ""},
-    {"summary", "Summary", ""},
-    {"morse", "Start of the Morse text", ""},
-    {"close", "", "&Close"},
+    {"heading", "", ""},                      // what is done to which file, in bold
+    {"progress", "Progress", ""},             // while a large file is read
+    {"summary", "Summary", ""},               // the report, or the failure
+    {"morse", "Start of the Morse text", ""}, // shown when there is Morse to show
+    {"close", "", "&Close"},                  // the default button
 };
 static_assert(std::size(parts) == static_cast<std::size_t>(Id::count), "one part for each Id, in the same order");
 
