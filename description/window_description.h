@@ -59,6 +59,19 @@ struct Window
     std::span<const Control> controls;
 };
 
+// A message box: a title, one text that the caller gives, one button that
+// answers it, modal for the whole program and kept above other windows. It
+// takes its size from its text, so it has no twips; its frame is a fixed
+// dialog's, owned by the window it reports for.
+struct MessageBox
+{
+    std::string_view className; // the toolkit's object name for the box
+    std::string_view title;
+    std::string_view textName;      // the text's object name
+    std::string_view buttonName;    // the button's object name
+    std::string_view buttonCaption; // UTF-8; "&" marks the access key
+};
+
 // A control's index in its window's controls, from the window's enumeration.
 template<typename Id>
 constexpr std::size_t index(Id id)

@@ -45,6 +45,51 @@ private:
     int attributesError_ = 0;
 };
 
+// A NULL-terminated array of pointers to the strings, as exec takes them.
+std::vector<char *> pointersTo(std::vector<std::string> &strings)
+{
+    std::vector<char *> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (std::string &string : strings)
+        pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Only 0, 1 and 2 reach the encoder, whatever we inherited ourselves; any of
+// the three that is closed here is opened on /dev/null, so the encoder's first
+// file does not land on a standard descriptor.
+int keepOnlyStandardDescriptors(SpawnSetup &setup)
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1) {
+            if (const int error = posix_spawn_file_actions_addopen(setup.actions(), fd, "/dev/null", O_RDWR, 0))
+                return error;
+        }
+    }
+    return posix_spawn_file_actions_addclosefrom_np(setup.actions(), 3);
+}
+
+// A clean start: a session and process group of its own (it outlives us and
+// our terminal's hangup), no blocked signals, no ignored ones. sigfillset
+// leaves out the two signals glibc keeps for its threads, and posix_spawn
+// would then start the encoder with both ignored: set every bit instead.
+int startClean(SpawnSetup &setup)
+{
+    sigset_t none, all;
+    sigemptyset(&none);
+    std::memset(&all, 0xff, sizeof all);
+    for (const int error :
+         {posix_spawnattr_setsigmask(setup.attributes(), &none),
+          posix_spawnattr_setsigdefault(setup.attributes(), &all),
+          posix_spawnattr_setflags(setup.attributes(),
+                                   POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)}) {
+        if (error != 0)
+            return error;
+    }
+    return 0;
+}
+
 class PosixLauncher final : public Launcher
 {
 public:
@@ -70,66 +115,29 @@ public:
         // A NUL would silently cut the argument short at exec.
         if (commandLine.find('\0') != std::string_view::npos)
             return systemFailure(EINVAL);
-
         std::vector<std::string> words = splitCommandLine(commandLine);
         if (words.empty())
             return systemFailure(ENOENT);
-        std::vector<char *> argv;
-        argv.reserve(words.size() + 1);
-        for (std::string &word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
 
         SpawnSetup setup;
         if (const int error = setup.initError())
             return systemFailure(error);
-
-        // Only 0, 1 and 2 reach the encoder, whatever we inherited ourselves;
-        // any of the three that is closed here is opened on /dev/null, so the
-        // encoder's first file does not land on a standard descriptor.
-        for (int fd = 0; fd <= 2; ++fd) {
-            if (fcntl(fd, F_GETFD) == -1) {
-                if (const int error = posix_spawn_file_actions_addopen(setup.actions(), fd, "/dev/null", O_RDWR, 0))
-                    return systemFailure(error);
-            }
-        }
-        if (const int error = posix_spawn_file_actions_addclosefrom_np(setup.actions(), 3))
+        if (const int error = keepOnlyStandardDescriptors(setup))
             return systemFailure(error);
-
-        // A clean start: a session and process group of its own (it outlives
-        // us and our terminal's hangup), no blocked signals, no ignored ones.
-        // sigfillset leaves out the two signals glibc keeps for its threads, and
-        // posix_spawn would then start the encoder with both ignored: set every
-        // bit instead.
-        sigset_t none, all;
-        sigemptyset(&none);
-        std::memset(&all, 0xff, sizeof all);
-        for (const int error :
-             {posix_spawnattr_setsigmask(setup.attributes(), &none),
-              posix_spawnattr_setsigdefault(setup.attributes(), &all),
-              posix_spawnattr_setflags(setup.attributes(),
-                                       POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF)}) {
-            if (error != 0)
-                return systemFailure(error);
-        }
-
-        // Our own environment, and the extra entries for this process only.
+        if (const int error = startClean(setup))
+            return systemFailure(error);
         std::vector<std::string> environment;
-        std::vector<char *> envp;
-        if (!extraEnvironment.empty()) {
+        if (!extraEnvironment.empty())
             environment = environmentWith(environ, extraEnvironment);
-            envp.reserve(environment.size() + 1);
-            for (std::string &entry : environment)
-                envp.push_back(entry.data());
-            envp.push_back(nullptr);
-        }
 
         // glibc's posix_spawnp searches PATH like execvp but, unlike it, never
         // hands a file without a valid executable format to /bin/sh: that is
         // reported as ENOEXEC.
+        std::vector<char *> argv = pointersTo(words);
+        std::vector<char *> envp = pointersTo(environment);
         pid_t pid = 0;
         if (const int error = posix_spawnp(&pid, argv[0], setup.actions(), setup.attributes(), argv.data(),
-                                           envp.empty() ? environ : envp.data()))
+                                           environment.empty() ? environ : envp.data()))
             return systemFailure(error);
         return std::nullopt;
     }

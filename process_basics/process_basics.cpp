@@ -64,18 +64,15 @@ void openClosedStandardDescriptors()
 #endif
 }
 
+#ifndef _WIN32
 std::string errorTextInCLocale(int number)
 {
-#ifdef _WIN32
-    // The C runtime's texts are in English whatever the locale.
-    return std::strerror(number);
-#else
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
     if (cLocale == locale_t{})
         return "Unknown error " + std::to_string(number);
     return strerror_l(number, cLocale);
-#endif
 }
+#endif
 
 std::string systemErrorDescription(int number, [[maybe_unused]] std::string_view name)
 {

@@ -12,9 +12,11 @@ namespace zelvane {
 // standard input, output or error. Called first thing in main().
 void openClosedStandardDescriptors();
 
+#ifndef _WIN32
 // The C library's English text for an error number, whatever the user's locale
 // (Qt sets the locale at start, which would translate strerror's text).
 std::string errorTextInCLocale(int number);
+#endif
 
 // The platform's standard English text for a system error number (errno on
 // Linux, a system error code on Windows), whatever the user's locale. Where

@@ -7,9 +7,13 @@
 
 #include "about_window.h"
 #include "about_window_description.h"
+#include "error_report.h"
+#include "error_report_description.h"
 #include "icon_qt.h"
 #include "main_window.h"
 #include "main_window_description.h"
+#include "result_window.h"
+#include "result_window_description.h"
 #include "window_support.h"
 
 #include <QGroupBox>
@@ -65,6 +69,8 @@ private Q_SLOTS:
     void window();
     void controls_data();
     void controls();
+    void errorReport();
+    void resultWindow();
 };
 
 void TestFormParity::window_data()
@@ -193,6 +199,50 @@ void TestFormParity::controls()
             QVERIFY2(std::find(widgets.begin(), widgets.end(), widget) != widgets.end(),
                      qPrintable(QStringLiteral("undescribed ") + QString::fromLatin1(widget->metaObject()->className())
                                 + QStringLiteral(" ") + widget->objectName()));
+    }
+}
+
+// The ERROR box as the Qt form makes it where it draws its own (Wayland): the
+// described names, title and button; the message box on X11 is checked by
+// the main window's tests.
+void TestFormParity::errorReport()
+{
+    const MessageBox &described = error_report::box;
+    const std::unique_ptr<QDialog> dialog = zelvane::makeErrorDialog(nullptr, QStringLiteral("the report"));
+    QCOMPARE(dialog->objectName(), text(described.className));
+    QCOMPARE(dialog->windowTitle(), text(described.title));
+    QCOMPARE(dialog->windowType(), Qt::Dialog);
+    QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(dialog->isModal());
+    auto *report = dialog->findChild<QLabel *>(text(described.textName));
+    QVERIFY(report);
+    QCOMPARE(report->text(), QStringLiteral("the report"));
+    const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 1);
+    QCOMPARE(buttons.front()->objectName(), text(described.buttonName));
+    QCOMPARE(buttons.front()->text(), text(described.buttonCaption));
+    QVERIFY(buttons.front()->isDefault());
+}
+// The encoder's window: its name, title and every described part, named, with
+// its accessible name and caption.
+void TestFormParity::resultWindow()
+{
+    QTemporaryDir dir;
+    tavik::ResultWindow window(dir.filePath(QStringLiteral("notes.txt")).toStdString());
+    QCOMPARE(window.objectName(), text(tavik::description::className));
+    QCOMPARE(window.windowTitle(),
+             text(tavik::description::title) + text(tavik::description::titleSeparator) + QStringLiteral("notes.txt"));
+    for (const tavik::description::Part &part : tavik::description::parts) {
+        const QString name = text(part.name);
+        const QList<QWidget *> found = window.findChildren<QWidget *>(name);
+        QVERIFY2(found.size() == 1, qPrintable(name + QStringLiteral(": ") + QString::number(found.size())));
+        if (!part.accessibleName.empty())
+            QCOMPARE(found.front()->accessibleName(), text(part.accessibleName));
+        if (!part.caption.empty()) {
+            auto *button = qobject_cast<QPushButton *>(found.front());
+            QVERIFY2(button, qPrintable(name));
+            QCOMPARE(button->text(), text(part.caption));
+        }
     }
 }
 

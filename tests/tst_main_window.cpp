@@ -310,6 +310,7 @@ void TestMainWindow::errorBox()
         QCOMPARE(box->buttons().size(), 1);
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
         QVERIFY(box->button(QMessageBox::Ok)->icon().isNull());
+        QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("&OK"));
         QCOMPARE(box->windowModality(), Qt::ApplicationModal);
         ZELVANE_TRY_VERIFY(box->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));

@@ -4,6 +4,7 @@
 
 #include "icon_qt.h"
 #include "report.h"
+#include "result_window_description.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -26,6 +27,31 @@
 namespace tavik {
 
 namespace {
+
+namespace described = description;
+using described::Heading;
+using described::Id;
+
+QString text(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString pattern(Heading heading)
+{
+    return text(described::headingPattern(heading));
+}
+
+// Names a part as its description does.
+template<typename Widget>
+Widget *named(Widget *widget, Id id)
+{
+    const described::Part &part = described::part(id);
+    widget->setObjectName(text(part.name));
+    if (!part.accessibleName.empty())
+        widget->setAccessibleName(text(part.accessibleName));
+    return widget;
+}
 
 // Below this size the work is done before a progress bar could be read.
 constexpr std::uint64_t progressThreshold = 8u << 20;
@@ -82,7 +108,7 @@ QAccessibleInterface *resultWindowAccessible(const QString &className, QObject *
 QTextEdit *makeSummary(QWidget *parent)
 {
     auto *summary = new QTextEdit(parent);
-    summary->setObjectName(QStringLiteral("summary"));
+    named(summary, Id::Summary);
     summary->setReadOnly(true);
     summary->setAcceptRichText(false);
     summary->setFrameShape(QFrame::NoFrame);
@@ -93,7 +119,6 @@ QTextEdit *makeSummary(QWidget *parent)
     summary->viewport()->setAutoFillBackground(false);
     summary->document()->setDocumentMargin(0);
     summary->setTabChangesFocus(true);
-    summary->setAccessibleName(QStringLiteral("Summary"));
     summary->setFixedHeight(0);
     return summary;
 }
@@ -101,13 +126,12 @@ QTextEdit *makeSummary(QWidget *parent)
 QPlainTextEdit *makeMorse(QWidget *parent)
 {
     auto *morse = new QPlainTextEdit(parent);
-    morse->setObjectName(QStringLiteral("morse"));
+    named(morse, Id::Morse);
     morse->setReadOnly(true);
     morse->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     morse->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     morse->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     morse->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-    morse->setAccessibleName(QStringLiteral("Start of the Morse text"));
     morse->setTabChangesFocus(true);
     morse->hide();
     return morse;
@@ -139,9 +163,10 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     }();
     Q_UNUSED(accessibleFactoryInstalled);
 
-    setObjectName(QStringLiteral("ResultWindow"));
-    setWindowTitle(displayedName().isEmpty() ? QStringLiteral("TAVIK.EXE")
-                                             : QStringLiteral("TAVIK.EXE - ") + displayedName());
+    setObjectName(text(described::className));
+    setWindowTitle(displayedName().isEmpty()
+                       ? text(described::title)
+                       : text(described::title) + text(described::titleSeparator) + displayedName());
     setWindowIcon(zelvane::programWindowIcon());
     buildControls();
     buildTimers();
@@ -160,7 +185,7 @@ void ResultWindow::buildControls()
     // The heading elides a long name in the middle and never widens the
     // window; the tooltip holds the whole name when the heading does not.
     heading_ = new QLabel(this);
-    heading_->setObjectName(QStringLiteral("heading"));
+    named(heading_, Id::Heading);
     heading_->setTextFormat(Qt::PlainText);
     heading_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont bold = heading_->font();
@@ -168,9 +193,8 @@ void ResultWindow::buildControls()
     heading_->setFont(bold);
 
     progressBar_ = new QProgressBar(this);
-    progressBar_->setObjectName(QStringLiteral("progress"));
+    named(progressBar_, Id::Progress);
     progressBar_->setRange(0, 1000);
-    progressBar_->setAccessibleName(QStringLiteral("Progress"));
     progressBar_->hide();
 
     summary_ = makeSummary(this);
@@ -181,8 +205,8 @@ void ResultWindow::buildControls()
     // Added by its text: a standard button would look up an icon in the
     // icon theme first (a tenth of the time to the window), only to drop it.
     auto *buttons = new QDialogButtonBox(this);
-    close_ = buttons->addButton(QStringLiteral("&Close"), QDialogButtonBox::RejectRole);
-    close_->setObjectName(QStringLiteral("close"));
+    close_ = named(buttons->addButton(text(described::part(Id::Close).caption), QDialogButtonBox::RejectRole),
+                   Id::Close);
     close_->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -224,8 +248,8 @@ ResultWindow::~ResultWindow()
 
 void ResultWindow::start()
 {
-    describe(QStringLiteral("Encoding %1 ...").arg(displayedName()), QString());
-    setHeading(QStringLiteral("Encoding %1 ..."));
+    describe(pattern(Heading::Encoding).arg(displayedName()), QString());
+    setHeading(pattern(Heading::Encoding));
     timer_->start();
     appearTimer_->start();
 }
@@ -334,21 +358,21 @@ void ResultWindow::showResult()
     progressBar_->hide();
     if (!result_.ok) {
         if (fileName_.empty()) {
-            const QString heading = QStringLiteral("No file name was given");
+            const QString heading = pattern(Heading::NoFileName);
             const QString summary = QString::fromUtf8(usageText).trimmed();
             describe(heading, summary);
             heading_->setText(heading);
             summary_->setPlainText(summary);
         } else {
             const QString summary = QString::fromStdString(result_.error);
-            describe(QStringLiteral("Could not encode %1").arg(displayedName()), summary);
-            setHeading(QStringLiteral("Could not encode %1"));
+            describe(pattern(Heading::Failed).arg(displayedName()), summary);
+            setHeading(pattern(Heading::Failed));
             summary_->setPlainText(summary);
         }
     } else {
         const QString summary = QString::fromStdString(formatSummary(result_)).trimmed();
-        describe(QStringLiteral("Encoded %1").arg(displayedName()), summary);
-        setHeading(QStringLiteral("Encoded %1"));
+        describe(pattern(Heading::Encoded).arg(displayedName()), summary);
+        setHeading(pattern(Heading::Encoded));
         summary_->setPlainText(summary);
         if (!result_.preview.empty()) {
             morse_->setPlainText(QString::fromStdString(formatPreview(result_.preview, 40, 2000)));

@@ -12,6 +12,9 @@
 
 namespace tavik {
 
+namespace described = description;
+using described::Heading;
+
 namespace {
 
 constexpr UINT finishedMessage = WM_APP;
@@ -120,6 +123,12 @@ INT_PTR ResultWindow::handle(UINT message, WPARAM wParam, LPARAM)
     }
 }
 
+void ResultWindow::setHeading(Heading heading)
+{
+    const std::wstring text = zelvane::toWide(described::headingText(heading, zelvane::toUtf8(shownName_)));
+    SetDlgItemTextW(window_, IDC_HEADING, text.c_str());
+}
+
 void ResultWindow::onInit()
 {
     // The icons at the system's sizes; GetSystemMetrics needs no Windows 10
@@ -130,7 +139,11 @@ void ResultWindow::onInit()
         if (HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(IDI_TAVIK), IMAGE_ICON, pixels, pixels, LR_SHARED))
             SendMessageW(window_, WM_SETICON, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(icon));
     }
-    SetWindowTextW(window_, shownName_.empty() ? L"TAVIK.EXE" : (L"TAVIK.EXE - " + shownName_).c_str());
+    const std::wstring title = zelvane::toWide(described::title);
+    SetWindowTextW(window_,
+                   shownName_.empty() ? title.c_str()
+                                      : (title + zelvane::toWide(described::titleSeparator) + shownName_).c_str());
+    SetDlgItemTextW(window_, IDOK, zelvane::toWide(described::part(described::Id::Close).caption).c_str());
     makeFonts();
     SendDlgItemMessageW(window_, IDC_PROGRESS, PBM_SETRANGE32, 0, 1000);
     layout(1, false);
@@ -140,12 +153,12 @@ void ResultWindow::onInit()
     if (fileName_.empty()) {
         done_ = true;
         result_.error = "no file name was given";
-        SetDlgItemTextW(window_, IDC_HEADING, L"No file name was given");
+        setHeading(Heading::NoFileName);
         SetDlgItemTextW(window_, IDC_SUMMARY, forEdit(usageText).c_str());
         layout(4, false);
         return;
     }
-    SetDlgItemTextW(window_, IDC_HEADING, (L"Encoding " + shownName_ + L" ...").c_str());
+    setHeading(Heading::Encoding);
     worker_.reset(CreateThread(nullptr, 0, work, this, 0, nullptr));
     if (!worker_) {
         // No thread to be had: the work is done here, the window waits.
@@ -191,10 +204,10 @@ void ResultWindow::onFinished()
 
     std::wstring summary;
     if (result_.ok) {
-        SetDlgItemTextW(window_, IDC_HEADING, (L"Encoded " + shownName_).c_str());
+        setHeading(Heading::Encoded);
         summary = forEdit(formatSummary(result_));
     } else {
-        SetDlgItemTextW(window_, IDC_HEADING, (L"Could not encode " + shownName_).c_str());
+        setHeading(Heading::Failed);
         summary = zelvane::toWide(result_.error);
     }
     SetDlgItemTextW(window_, IDC_SUMMARY, summary.c_str());

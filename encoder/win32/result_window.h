@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "handles.h"
+#include "result_window_description.h"
 
 #include <string>
 
@@ -35,6 +36,7 @@ private:
     static DWORD WINAPI work(void *self);
     INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
     void onInit();
+    void setHeading(description::Heading heading);
     void onFinished();
     void onTimer();
     void close();

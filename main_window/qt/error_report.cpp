@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "error_report.h"
 
-#include "dialog_frame.h"
+#include "error_report_description.h"
+#include "form_qt.h"
 #include "title_bar.h"
 #include "x11_window_state.h"
 
@@ -24,21 +25,23 @@ namespace zelvane {
 
 namespace {
 
-const QString objectName = QStringLiteral("ErrorReport");
-const QString title = QStringLiteral("ERROR");
+namespace described = description::error_report;
+using form::qt::text;
+
+const Qt::WindowFlags dialogFrame = form::qt::windowFlags(described::frame);
 
 // The ERROR dialog is an alert to assistive technology, as a message box is:
 // its title, then its one text and its OK.
 QAccessibleInterface *errorDialogAccessible(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("QDialog") && object && object->objectName() == objectName)
+    if (className == QLatin1String("QDialog") && object && object->objectName() == text(described::box.className))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
     return nullptr;
 }
 
 } // namespace
 
-std::unique_ptr<QDialog> makeErrorDialog(QWidget *parent, const QString &text)
+std::unique_ptr<QDialog> makeErrorDialog(QWidget *parent, const QString &report)
 {
     static const bool accessibleFactoryInstalled = [] {
         QAccessible::installFactory(errorDialogAccessible);
@@ -47,15 +50,16 @@ std::unique_ptr<QDialog> makeErrorDialog(QWidget *parent, const QString &text)
     Q_UNUSED(accessibleFactoryInstalled);
 
     auto dialog = std::make_unique<QDialog>(parent, dialogFrame);
-    dialog->setObjectName(objectName);
+    const QString title = text(described::box.title);
+    dialog->setObjectName(text(described::box.className));
     dialog->setWindowTitle(title);
     // Named explicitly: Qt 6.11 does not name a dialog not yet shown by its
     // title.
     dialog->setAccessibleName(title);
     dialog->setModal(true);
 
-    auto *message = new QLabel(text, dialog.get());
-    message->setObjectName(QStringLiteral("Text"));
+    auto *message = new QLabel(report, dialog.get());
+    message->setObjectName(text(described::box.textName));
     message->setTextFormat(Qt::PlainText);
     message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long description wraps, as a message box's does, rather than widen
@@ -66,8 +70,8 @@ std::unique_ptr<QDialog> makeErrorDialog(QWidget *parent, const QString &text)
         message->setMinimumWidth(measure);
     }
 
-    auto *ok = new QPushButton(QStringLiteral("&OK"), dialog.get());
-    ok->setObjectName(QStringLiteral("Ok"));
+    auto *ok = new QPushButton(text(described::box.buttonCaption), dialog.get());
+    ok->setObjectName(text(described::box.buttonName));
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog.get(), &QDialog::accept);
 
@@ -84,29 +88,33 @@ std::unique_ptr<QDialog> makeErrorDialog(QWidget *parent, const QString &text)
     return dialog;
 }
 
-void showErrorReport(QWidget *parent, const QString &text)
+void showErrorReport(QWidget *parent, const QString &report)
 {
     // On Wayland a compositor may make any window full screen (sway's and
     // KWin's keys do); the own dialog keeps its size there, as the two
     // windows do, and a message box could not be kept above the others
     // anyway.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        makeErrorDialog(parent, text)->exec();
+        makeErrorDialog(parent, report)->exec();
         return;
     }
     QMessageBox box(parent);
     box.setWindowFlags(dialogFrame | Qt::WindowStaysOnTopHint);
-    box.setObjectName(objectName);
-    box.setWindowTitle(title);
+    box.setObjectName(text(described::box.className));
+    box.setWindowTitle(text(described::box.title));
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(report);
     // No accessible description: screen readers read an alert's labels, and
     // read a description that repeats them a second time.
     box.setStandardButtons(QMessageBox::Ok);
+    // The described caption, with its access key, and a plain button without
+    // the style's check-mark picture on it.
+    QAbstractButton *ok = box.button(QMessageBox::Ok);
+    ok->setText(text(described::box.buttonCaption));
+    ok->setObjectName(text(described::box.buttonName));
+    ok->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
-    // A plain OK, without the style's check-mark picture on it.
-    box.button(QMessageBox::Ok)->setIcon(QIcon());
     // openbox drops the stay-on-top state that Qt sets before a transient
     // dialog is mapped, but honours it when asked once the box is shown.
     QTimer::singleShot(0, &box, [&box] {

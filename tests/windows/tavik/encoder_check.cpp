@@ -120,12 +120,24 @@ void pressKey(WORD key)
     SendInput(2, input, sizeof(INPUT));
 }
 
+// Alt held while the key is pressed, as an access key is typed.
+void pressAltKey(WORD key)
+{
+    INPUT input[4] = {};
+    for (INPUT &one : input)
+        one.type = INPUT_KEYBOARD;
+    input[0].ki.wVk = input[3].ki.wVk = VK_MENU;
+    input[1].ki.wVk = input[2].ki.wVk = key;
+    input[2].ki.dwFlags = input[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, input, sizeof(INPUT));
+}
+
 // The cases.
 
 enum class Input { Text, Missing, Folder, LockedPart };
 enum class Older { None, Writable, ReadOnly, Held };
 enum class Outcome { Encoded, Failed, NoName };
-enum class Closing { Enter, Escape, CloseBox, CloseButton };
+enum class Closing { Enter, Escape, CloseBox, CloseButton, AccessKey };
 
 const std::string text = "Hello, World!\r\nSOS \xC3\xA9 #\r\n73 de \xC3\x9C"
                          "ber\n";
@@ -252,6 +264,9 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
         const std::wstring summary = textOf(GetDlgItem(window, IDC_SUMMARY));
         check::that(toUtf8(summary).find(c.summary) != std::string::npos, name + ": summary " + show(summary));
 
+        const std::wstring close = textOf(GetDlgItem(window, IDOK));
+        check::that(close == L"&Close", name + ": Close, with C its access key: " + show(close));
+
         // In front, with the focus on Close.
         GUITHREADINFO gui = {};
         gui.cbSize = sizeof gui;
@@ -273,6 +288,9 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
             break;
         case Closing::CloseButton:
             PostMessageW(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
+            break;
+        case Closing::AccessKey:
+            pressAltKey('C');
             break;
         }
     }
@@ -571,7 +589,7 @@ int wmain(int argc, wchar_t *argv[])
     const Case cases[] = {
         {"blanks and non-ASCII", nonAscii, Input::Text, Older::None, Outcome::Encoded, "3 lines, ", Closing::Enter},
         {"quoted, an older output replaced", L"\"my notes.txt\"", Input::Text, Older::Writable, Outcome::Encoded,
-         "without a Morse code", Closing::Escape},
+         "without a Morse code", Closing::AccessKey},
         {"missing file", L"no such file.txt", Input::Missing, Older::None, Outcome::Failed, "cannot read",
          Closing::CloseBox},
         {"a folder", L"a folder", Input::Folder, Older::None, Outcome::Failed, "is a folder", Closing::CloseButton},
