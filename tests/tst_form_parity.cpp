@@ -229,6 +229,11 @@ void TestFormParity::resultWindow()
 {
     QTemporaryDir dir;
     tavik::ResultWindow window(dir.filePath(QStringLiteral("notes.txt")).toStdString());
+    // The work starts with the window, and a window closed before it is done
+    // ends the program: the result, a missing file, comes first.
+    window.start();
+    ZELVANE_TRY_VERIFY(window.isVisible()
+                       && window.accessibleDescription().startsWith(QStringLiteral("Could not encode")));
     QCOMPARE(window.objectName(), text(tavik::description::className));
     QCOMPARE(window.windowTitle(),
              text(tavik::description::title) + text(tavik::description::titleSeparator) + QStringLiteral("notes.txt"));

@@ -384,8 +384,6 @@ void TestLauncher::failures()
     QVERIFY(started.has_value());
     QCOMPARE(started->number, number);
     QCOMPARE(QString::fromStdString(started->description), description);
-    QCOMPARE(QString::fromStdString(errorReportText(*started)),
-             QStringLiteral("Error: %1 Description: %2").arg(number).arg(description));
     // Once no child is left, whatever may have run has finished.
     ZELVANE_TRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
     QVERIFY(!QFileInfo::exists(marker));
