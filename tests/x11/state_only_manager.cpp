@@ -71,16 +71,12 @@ int main()
     const xcb_atom_t large[] = {atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
                                 atom("_NET_WM_STATE_FULLSCREEN")};
     const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t supported[] = {state,
-                                    large[0],
-                                    large[1],
-                                    large[2],
-                                    atom("_NET_WM_STATE_SKIP_TASKBAR"),
-                                    atom("_NET_WM_STATE_SKIP_PAGER"),
-                                    check};
+    const xcb_atom_t supported[] = {
+        state, large[0], large[1], large[2], atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"),
+        check};
     const xcb_window_t own = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, own, screen->root, -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, screen->root_visual, 0, nullptr);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, own, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      screen->root_visual, 0, nullptr);
     for (const xcb_window_t window : {screen->root, own})
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, check, XCB_ATOM_WINDOW, 32, 1, &own);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, screen->root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32,
