@@ -478,6 +478,8 @@ enum class Insertion {
     Drop,
     InputMethod,
     InputMethodCursorToStart,
+    InputMethodReplacingTwoBefore, // its commit replaces the two characters before the cursor
+    InputMethodReplacingTwoAfter,  // and the two after it
     AssistiveTool,
     SetText
 };
@@ -540,6 +542,12 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
                                                    << QString::fromUtf16(row.inserted) << QString::fromUtf16(row.after);
         }
     }
+    // A commit that replaces a range (a correction): the cut text stands in
+    // the range's place, not beside it.
+    QTest::addRow("input method replacing before the cursor")
+        << Insertion::InputMethodReplacingTwoBefore << "abc|d" << "x\ny" << "ax|d";
+    QTest::addRow("input method replacing after the cursor")
+        << Insertion::InputMethodReplacingTwoAfter << "a|bcd" << "x\ry" << "ax|d";
     QTest::addRow("set as the text") << Insertion::SetText << "|"
                                      << "a\nb\nc"
                                      << "a|";
@@ -601,12 +609,19 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak()
         break;
     }
     case Insertion::InputMethod:
-    case Insertion::InputMethodCursorToStart: {
+    case Insertion::InputMethodCursorToStart:
+    case Insertion::InputMethodReplacingTwoBefore:
+    case Insertion::InputMethodReplacingTwoAfter: {
         QList<QInputMethodEvent::Attribute> attributes;
         if (insertion == Insertion::InputMethodCursorToStart)
             attributes.append({QInputMethodEvent::Selection, 0, 0, {}});
         QInputMethodEvent commit(QString(), attributes);
-        commit.setCommitString(inserted);
+        if (insertion == Insertion::InputMethodReplacingTwoBefore)
+            commit.setCommitString(inserted, -2, 2);
+        else if (insertion == Insertion::InputMethodReplacingTwoAfter)
+            commit.setCommitString(inserted, 0, 2);
+        else
+            commit.setCommitString(inserted);
         QApplication::sendEvent(fileName, &commit);
         break;
     }

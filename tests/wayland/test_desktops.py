@@ -934,6 +934,7 @@ class CompositorTitleBarTest(WaylandWindowsTest):
             with self.subTest(compositor=kind):
                 self.start(kind)
                 main = self.window("Zelvane")
+                self.check_decoration_probe()
                 width, height = main["geometry"][-1]
                 if kind == "kwin-plain":
                     # The bar of Zelvane's own above the client area, and not
@@ -960,6 +961,29 @@ class CompositorTitleBarTest(WaylandWindowsTest):
                 if kind == "sway":
                     self.check_new_global()
                 self.doCleanups()
+
+    def check_decoration_probe(self):
+        """Before its first window Zelvane asks the compositor whether it draws
+        the title bars, about a window of its own that it never shows: with
+        the mode left to the compositor (unset_mode before the first
+        commit), as the toolkit asks, so that the answer is the compositor's
+        choice for the toolkit's windows."""
+        log = read(self.z.log)
+        probe = Toplevels(log).windows[0]
+        self.assertIsNone(probe["title"], f"the first window is not the probe: {probe}")
+        asked = re.search(r"-> zxdg_decoration_manager_v1" + ID + r"\.get_toplevel_decoration\("
+                          r"new id zxdg_toplevel_decoration_v1[@#](\d+), xdg_toplevel[@#]" + probe["toplevel"] + r"\)",
+                          log)
+        self.assertTrue(asked, "no decoration asked for the probe's window:\n" + log[:6000])
+        after = log[asked.end():]
+        unset = re.search(r"-> zxdg_toplevel_decoration_v1[@#]" + asked.group(1) + r"\.(\w+)\(", after)
+        commit = re.search(r"-> wl_surface[@#]" + probe["wl_surface"] + r"\.commit\(", after)
+        self.assertTrue(commit, "the probe's window was never committed")
+        self.assertTrue(unset and unset.group(1) == "unset_mode" and unset.start() < commit.start(),
+                        "expected the probe's decoration to ask unset_mode() before its window's first commit, saw: "
+                        + (unset.group(1) + "()" if unset and unset.start() < commit.start() else "no request"))
+        self.assertFalse(re.search(r"-> wl_surface[@#]" + probe["wl_surface"] + r"\.attach\(", after[:commit.start()]),
+                         "the probe's window was given a buffer")
 
     def check_given_back(self, window, size, state):
         """The compositor imposes `state` on `window`: Zelvane asks to leave it
