@@ -6,6 +6,7 @@
 #include "title_bar.h"
 #include "zelvane/product.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -64,6 +65,24 @@ private:
     QPixmap picture_;
 };
 
+// A push button that its access key also gives the focus, as the dialog
+// manager of the Windows form does before it presses the button: Return then
+// presses the same button again. Qt's own button takes the focus only where
+// the key is ambiguous.
+class PushButton final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut && focusPolicy() != Qt::NoFocus && isEnabled())
+            setFocus(Qt::ShortcutFocusReason);
+        return QPushButton::event(event);
+    }
+};
+
 QWidget *makeWidget(const Control &control, QWidget *parent)
 {
     const QString caption = text(control.caption);
@@ -84,7 +103,7 @@ QWidget *makeWidget(const Control &control, QWidget *parent)
         return edit;
     }
     case Kind::PushButton: {
-        auto *button = new QPushButton(caption, parent);
+        auto *button = new PushButton(caption, parent);
         // Enter on a focused button presses it, as in any dialog.
         button->setAutoDefault(true);
         button->setDefault(control.defaultButton);

@@ -155,6 +155,7 @@ void dpiChange(const Run &run);
 void layoutAbout(const Run &run);
 void parity(const Run &run);
 void keys(const Run &run);
+void accessKeys(const Run &run);
 void commandLine(const Run &run);
 void oneLine(const Run &run);
 void errorBox(const Run &run);

@@ -65,17 +65,20 @@ int wmain(int argc, wchar_t **argv)
         const wchar_t *group;
         void (*run)(const driver::Run &);
     } table[] = {
+        // clang-format off
         {L"layout", driver::layoutMain},
         {L"layout", driver::minimiseAndRestore},
         {L"layout", driver::dpiChange},
         {L"layout", driver::layoutAbout},
         {L"parity", driver::parity},
         {L"keys", driver::keys},
+        {L"keys", driver::accessKeys},
         {L"commandline", driver::commandLine},
         {L"commandline", driver::oneLine},
         {L"error", driver::errorBox},
         {L"about", driver::about},
         {L"exit", driver::exits},
+        // clang-format on
     };
     for (const auto &entry : table) {
         if (wanted(entry.group))
