@@ -38,11 +38,11 @@ struct Expected
 
 // The windows at the reference font, DejaVu Sans 9 at 96 dpi.
 const Expected mainControls[] = {
-    {"Frame1", {8, 0, 257, 41}},     {"FileName", {8, 16, 241, 19}}, {"Command1", {80, 48, 57, 25}},
+    {"Frame1", {8, 0, 257, 41}},     {"FileName", {8, 16, 241, 19}},  {"Command1", {80, 48, 57, 25}},
     {"Command2", {144, 48, 57, 25}}, {"Command3", {208, 48, 57, 25}},
 };
 const Expected aboutControls[] = {
-    {"Picture1", {8, 8, 32, 32}}, {"Label1", {48, 8, 0, 0}},        {"Label3", {48, 24, 0, 0}},
+    {"Picture1", {8, 8, 32, 32}}, {"Label1", {48, 8, 0, 0}},       {"Label3", {48, 24, 0, 0}},
     {"Label4", {48, 40, 0, 0}},   {"CommandOk", {216, 8, 49, 25}},
 };
 
@@ -217,25 +217,28 @@ void TestLayoutFonts::layout()
         const bool placed = near(place.x(), e.geometry.x()) && near(place.y(), e.geometry.y())
             && (e.geometry.width() == 0
                 || (near(place.width(), e.geometry.width()) && near(place.height(), e.geometry.height())));
-        QVERIFY2(placed, qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, not at its reference place grown by %6")
-                                        .arg(name)
-                                        .arg(place.x())
-                                        .arg(place.y())
-                                        .arg(place.width())
-                                        .arg(place.height())
-                                        .arg(factor)));
+        QVERIFY2(placed,
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, not at its reference place grown by %6")
+                                .arg(name)
+                                .arg(place.x())
+                                .arg(place.y())
+                                .arg(place.width())
+                                .arg(place.height())
+                                .arg(factor)));
         if (reference && e.geometry.width())
             QCOMPARE(place, e.geometry);
 
         // Its text whole, inside the control and the window.
         if (!qobject_cast<QPushButton *>(control) && !qobject_cast<QGroupBox *>(control)
-            && !qobject_cast<QLineEdit *>(control) && !(qobject_cast<QLabel *>(control) && name != QLatin1String("Picture1")))
+            && !qobject_cast<QLineEdit *>(control)
+            && !(qobject_cast<QLabel *>(control) && name != QLatin1String("Picture1")))
             continue;
         const TextPlace text = textPlace(control);
         QVERIFY2(text.room.contains(text.text) && control->rect().contains(text.room),
                  qPrintable(QStringLiteral("%1's text at %2, its room %3, the control %4")
                                 .arg(name, shown(text.text), shown(text.room), shown(control->rect()))));
-        QVERIFY2(window->rect().contains(inWindow(control)), qPrintable(name + QStringLiteral(" runs out of the window")));
+        QVERIFY2(window->rect().contains(inWindow(control)),
+                 qPrintable(name + QStringLiteral(" runs out of the window")));
     }
 
     // No control over another: the frame holds the text box, below its caption.
@@ -244,8 +247,9 @@ void TestLayoutFonts::layout()
             QWidget *a = controls[i], *b = controls[j];
             if (a->isAncestorOf(b) || b->isAncestorOf(a))
                 continue;
-            QVERIFY2(!inWindow(a).intersects(inWindow(b)),
-                     qPrintable(a->objectName() + QStringLiteral(" and ") + b->objectName() + QStringLiteral(" overlap")));
+            QVERIFY2(
+                !inWindow(a).intersects(inWindow(b)),
+                qPrintable(a->objectName() + QStringLiteral(" and ") + b->objectName() + QStringLiteral(" overlap")));
         }
     }
     if (auto *frame = window->findChild<QGroupBox *>(QStringLiteral("Frame1"))) {
