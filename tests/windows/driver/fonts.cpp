@@ -27,7 +27,7 @@ struct Reference
 };
 
 const Reference mainControls[] = {
-    {"Frame1", 120, 0, 3855, 615},      {"FileName", 240, 240, 3615, 285}, {"Command1", 1200, 720, 855, 375},
+    {"Frame1", 120, 0, 3855, 615},     {"FileName", 240, 240, 3615, 285}, {"Command1", 1200, 720, 855, 375},
     {"Command2", 2160, 720, 855, 375}, {"Command3", 3120, 720, 855, 375},
 };
 const Reference aboutControls[] = {
@@ -64,10 +64,7 @@ public:
         GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
         return size;
     }
-    std::string name() const
-    {
-        return zelvane::toUtf8(logFont_.lfFaceName) + " " + std::to_string(logFont_.lfHeight);
-    }
+    std::string name() const { return zelvane::toUtf8(logFont_.lfFaceName) + " " + std::to_string(logFont_.lfHeight); }
 
 private:
     LOGFONTW logFont_;
@@ -122,7 +119,9 @@ void checkWindow(HWND window, const std::string &windowName, int clientWidth, in
             return;
         controls.push_back(control);
         const RECT place = inWindow(control, window);
-        const auto grown = [factor, dpi](LONG got, int twips) { return std::abs(got - toPixels(twips, dpi) * factor) <= 1.5; };
+        const auto grown = [factor, dpi](LONG got, int twips) {
+            return std::abs(got - toPixels(twips, dpi) * factor) <= 1.5;
+        };
         const bool placed = grown(place.left, r.left) && grown(place.top, r.top)
             && (!r.width || (grown(place.right - place.left, r.width) && grown(place.bottom - place.top, r.height)));
         check::that(placed, name + " at its place in twips grown by the same factor: " + shown(place) + at);
@@ -134,8 +133,8 @@ void checkWindow(HWND window, const std::string &windowName, int clientWidth, in
         GetClientRect(control, &inside);
         if (windowClass == L"Edit") {
             check::that(inside.bottom >= font.line(),
-                        name + " holds a line of the font, " + std::to_string(font.line()) + " pixels, inside: "
-                            + shown(inside) + at);
+                        name + " holds a line of the font, " + std::to_string(font.line())
+                            + " pixels, inside: " + shown(inside) + at);
         } else if (windowClass == L"Button" && !caption.empty()
                    && (GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) {
             // Inside the button's edge and its focus rectangle's margin.
@@ -161,8 +160,9 @@ void checkWindow(HWND window, const std::string &windowName, int clientWidth, in
                             windowName + "'s " + references[i].name + " caption ends above " + references[j].name + at);
                 continue;
             }
-            check::that(!overlap(a, b), windowName + "'s " + references[i].name + " and " + references[j].name
-                                            + " do not overlap" + at);
+            check::that(!overlap(a, b),
+                        windowName + "'s " + references[i].name + " and " + references[j].name + " do not overlap"
+                            + at);
         }
     }
 }
