@@ -24,6 +24,8 @@ class TestWindowDescription final : public QObject
 private Q_SLOTS:
     void toPixels_data();
     void toPixels();
+    void fontScale_data();
+    void fontScale();
     void description_data();
     void description();
     void insertedLineBreakCut_data();
@@ -52,6 +54,35 @@ void TestWindowDescription::toPixels()
     QFETCH(int, dpi);
     QFETCH(int, pixels);
     QCOMPARE(zelvane::description::toPixels(twips, dpi), pixels);
+}
+
+// Measured fonts, as the toolkits give them (line; width of the 52 letters).
+void TestWindowDescription::fontScale_data()
+{
+    QTest::addColumn<double>("line");
+    QTest::addColumn<double>("sampleWidth");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<double>("scale");
+    QTest::addRow("DejaVu Sans 9, Qt") << 13.97 << 385.0 << 96 << 1.0;
+    QTest::addRow("Wine's message font") << 13.0 << 359.0 << 96 << 1.0;
+    QTest::addRow("Wine's message font at 144 dpi") << 20.0 << 549.0 << 144 << 1.0;
+    QTest::addRow("a smaller font: no shrinking") << 10.0 << 250.0 << 96 << 1.0;
+    QTest::addRow("a taller line alone") << 18.0 << 385.0 << 96 << 1.2;
+    QTest::addRow("wider letters alone") << 13.0 << 468.0 << 96 << 1.2;
+    QTest::addRow("both: the larger") << 18.0 << 507.0 << 96 << 1.3;
+    QTest::addRow("the same at twice the density") << 36.0 << 1014.0 << 192 << 1.3;
+}
+
+void TestWindowDescription::fontScale()
+{
+    QFETCH(double, line);
+    QFETCH(double, sampleWidth);
+    QFETCH(int, dpi);
+    QFETCH(double, scale);
+    QCOMPARE(zelvane::description::fontScale({line, sampleWidth}, dpi), scale);
+    // Grown by 1.2, MAIN's 4095 twips are 327.6 pixels at 96 dpi.
+    if (scale == 1.2)
+        QCOMPARE(zelvane::description::toPixels(4095, 96, scale), 328);
 }
 
 void TestWindowDescription::description_data()

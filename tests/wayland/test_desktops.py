@@ -144,7 +144,7 @@ class Compositor:
             raise AssertionError(f"{kind}'s window did not appear:\n" + read(self.log))
 
     # The keysyms the tests press on a headless compositor.
-    KEYSYMS = {"alt": 0xffe9, "super": 0xffeb, "shift": 0xffe1, "Up": 0xff52, "Return": 0xff0d}
+    KEYSYMS = {"alt": 0xffe9, "super": 0xffeb, "shift": 0xffe1, "Up": 0xff52, "Return": 0xff0d, "Tab": 0xff09}
 
     def key(self, *combinations):
         """Presses each combination ("alt+a") as xdotool names it: on the
@@ -818,10 +818,11 @@ class OwnTitleBarTest(unittest.TestCase):
                 main = self.window("Zelvane")
                 # About and ERROR: children of MAIN, About's client area
                 # exact, and each survives what the compositor does to it;
-                # Enter and Alt+O close About, Enter closes ERROR.
+                # Enter and Alt+O close About, Enter closes ERROR. Alt+A
+                # left the focus on About: Tab takes it to the text box.
                 for title, open_keys, close_key in (("About Zelvane ", ["alt+a"], "Return"),
                                                     ("About Zelvane ", ["alt+a"], "alt+o"),
-                                                    ("ERROR", ["x", "Return"], "Return")):
+                                                    ("ERROR", ["Tab", "x", "Return"], "Return")):
                     known = len(self.log().windows)
                     self.keyboard_on(main)
                     run("xdotool", "key", *open_keys)
@@ -944,7 +945,8 @@ class CompositorTitleBarTest(WaylandWindowsTest):
                 else:
                     # One title bar, the compositor's: nothing above the client area.
                     self.assertEqual((width, height), (273, 79))
-                for title, keys in (("Zelvane", []), ("About Zelvane ", ["alt+a"]), ("ERROR", ["Return"])):
+                # Alt+A leaves the focus on About: Tab takes it to the text box.
+                for title, keys in (("Zelvane", []), ("About Zelvane ", ["alt+a"]), ("ERROR", ["Tab", "Return"])):
                     if keys:
                         self.keyboard_on(main)
                         self.compositor.key(*keys)
@@ -1050,9 +1052,10 @@ class HeadlessMutterTest(WaylandWindowsTest):
             return any(size != (width, height) for size in sizes) and sizes[-1] == (width, height)
         self.assertTrue(wait_until(back, TIMEOUT), f"sizes {self.window('Zelvane')['geometry']}")
         self.alive()
-        for title, key, size in (("About Zelvane ", "alt+a", (274, 63 + bar)), ("ERROR", "Return", None)):
+        # Alt+A leaves the focus on About: Tab takes it to the text box.
+        for title, keys, size in (("About Zelvane ", ["alt+a"], (274, 63 + bar)), ("ERROR", ["Tab", "Return"], None)):
             self.keyboard_on(main)
-            self.compositor.key(key)
+            self.compositor.key(*keys)
             dialog = self.window(title)
             self.assertEqual(dialog["parent"], main["toplevel"])
             if size:

@@ -244,6 +244,7 @@ class WindowManagerTest(unittest.TestCase):
 
         self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from About")
         before = atoms(main, "_NET_WM_STATE") & STACKING
+        z.key("Tab")  # from About, where Alt+A left the focus, to the text box
         z.type("a.txt")
         z.key("Return")
         box = one_window(self, "ERROR", "no ERROR box")
