@@ -789,6 +789,20 @@ void refusedFolders(const std::wstring &installer, const std::wstring &drive)
         scrub(programFolder());
     }
     DeleteFileW(blocker.c_str());
+
+    // An installation that fails on a full drive leaves the earlier one as
+    // it was: that is uninstalled only once the new programs are whole.
+    if (full[0]) {
+        const std::wstring folder = std::wstring(full) + L"\\Zelvane";
+        const long earlier = installInto(installer);
+        const long code = installInto(installer, folder);
+        check::that(
+            earlier == 0 && code == 2 && installedAt(programFolder()) && !exists(folder),
+            "into a full drive over an earlier installation: expected exit code 2 and the earlier one kept, got "
+                + std::to_string(code) + (installedAt(programFolder()) ? "" : ", the earlier one changed"));
+        scrub(programFolder());
+        scrub(folder);
+    }
 }
 
 void carelessAndHostile(const std::wstring &installer)
