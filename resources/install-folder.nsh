@@ -71,18 +71,47 @@ Function zelvaneRefusalOf
     Exch $0
 FunctionEnd
 
+; NSIS's own refusal of a root on the folder page says nothing: roots are
+; left to .onVerifyInstDir, which refuses them and says why.
+AllowRootDirInstall true
+
+; The folder page's text above the folder, as the page first showed it.
+Var zelvaneFolderPageText
+
 ; The folder page: a folder that is refused cannot be chosen (Next stays
-; disabled).
+; disabled), and the text above the folder says why in place of the page's
+; own, which comes back with a folder that may be chosen.
 Function .onVerifyInstDir
+    Push $1
+    Push $2
+    StrCpy $1 0
+    IntCmp $HWNDPARENT 0 checked
+        FindWindow $1 "#32770" "" $HWNDPARENT
+        GetDlgItem $1 $1 1006
+        StrCmp $zelvaneFolderPageText "" 0 checked
+        System::Call "user32::GetWindowTextW(p r1, w .r2, i ${NSIS_MAX_STRLEN})"
+        StrCpy $zelvaneFolderPageText $2
+    checked:
+    Push $3
     Push "$INSTDIR\"
     Call zelvaneCanonical
+    Pop $3
+    Push $3
     Call zelvaneRefusalOf
-    Exch $0
-    StrCmp $0 "" allowed
-        Pop $0
+    Pop $2
+    StrCmp $2 "" allowed
+        IntCmp $1 0 +2
+            SendMessage $1 ${WM_SETTEXT} 0 "STR:Zelvane cannot be installed in $3: $2."
+        Pop $3
+        Pop $2
+        Pop $1
         Abort
     allowed:
-    Pop $0
+    IntCmp $1 0 +2
+        SendMessage $1 ${WM_SETTEXT} 0 "STR:$zelvaneFolderPageText"
+    Pop $3
+    Pop $2
+    Pop $1
 FunctionEnd
 
 ; Before anything is written: a refused folder, or one that cannot be made
@@ -90,8 +119,11 @@ FunctionEnd
 ; a message and exit code 2.
 Function zelvaneFolderAllowed
     Push $0
+    Push $1
     Push "$INSTDIR\"
     Call zelvaneCanonical
+    Pop $1
+    Push $1
     Call zelvaneRefusalOf
     Pop $0
     StrCmp $0 "" 0 refused
@@ -102,10 +134,11 @@ Function zelvaneFolderAllowed
     cannot:
         StrCpy $0 "the folder cannot be made there"
     refused:
-        MessageBox MB_OK|MB_ICONSTOP "Zelvane cannot be installed in $INSTDIR:$\n$\n$0." /SD IDOK
+        MessageBox MB_OK|MB_ICONSTOP "Zelvane cannot be installed in $1:$\n$\n$0." /SD IDOK
         SetErrorLevel 2
-        Abort "Zelvane cannot be installed in $INSTDIR: $0. Nothing was installed."
+        Abort "Zelvane cannot be installed in $1: $0. Nothing was installed."
     allowed:
+    Pop $1
     Pop $0
 FunctionEnd
 

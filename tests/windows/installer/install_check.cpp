@@ -805,6 +805,98 @@ void refusedFolders(const std::wstring &installer, const std::wstring &drive)
     }
 }
 
+// The installer's own window: its folder page (a descendant Edit with the
+// control ID 1019) and its Next button (ID 1 in the frame).
+struct SetupWindow
+{
+    HWND frame = nullptr;
+    HWND folder = nullptr;
+};
+
+BOOL CALLBACK matchFolderBox(HWND window, LPARAM parameter)
+{
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (GetDlgCtrlID(window) == 1019 && std::wstring(name) == L"Edit" && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND *>(parameter) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND folderBox(HWND frame)
+{
+    HWND found = nullptr;
+    EnumChildWindows(frame, matchFolderBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The interactive installer's folder page: a drive's root and the Windows
+// folder (or one in it) cannot be chosen, as Next stays disabled, and the
+// page says why; a folder of its own can. Each case changes Next from the case before, so
+// that each wait is for a change.
+void folderPage(const std::wstring &installer, const std::wstring &drive)
+{
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    PROCESS_INFORMATION process = {};
+    if (!check::that(check::startProcess(installer.c_str(), L"\"" + installer + L"\" /D=" + drive + L"\\Tools\\Zelvane",
+                                         nullptr, process),
+                     "the installer started with its pages"))
+        return;
+    SetupWindow setup;
+    check::that(waitFor([&] { return (setup.frame = findWindow(L"#32770", nullptr, process.dwProcessId)) != nullptr; }),
+                "the installer's window is shown");
+    // Next through the pages before it (welcome, licence: its "I Agree" is
+    // the same button), each click once the page before has gone.
+    for (int page = 0; setup.frame && page < 6 && !(setup.folder = folderBox(setup.frame)); ++page) {
+        const HWND shown = FindWindowExW(setup.frame, nullptr, L"#32770", nullptr);
+        const HWND next = GetDlgItem(setup.frame, 1);
+        waitFor([&] { return IsWindowEnabled(next) != FALSE; });
+        PostMessageW(setup.frame, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+        waitFor([&] {
+            return folderBox(setup.frame) != nullptr
+                || FindWindowExW(setup.frame, nullptr, L"#32770", nullptr) != shown;
+        });
+    }
+    if (check::that(setup.folder != nullptr, "the folder page is reached")) {
+        const HWND next = GetDlgItem(setup.frame, 1);
+        check::that(waitFor([&] { return IsWindowEnabled(next) != FALSE; }),
+                    "the folder page: Next enabled for " + toUtf8(drive) + "\\Tools\\Zelvane");
+        const struct
+        {
+            std::wstring folder;
+            bool allowed;
+        } cases[] = {
+            {drive + L"\\", false},
+            {drive + L"\\Other\\Zelvane", true},
+            {windows, false},
+            {drive + L"\\Zelvane", true},
+            {std::wstring(windows) + L"\\Zelvane", false},
+            {drive + L"\\Tools\\Zelvane", true},
+        };
+        for (const auto &c : cases) {
+            SendMessageTimeoutW(setup.folder, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.folder.c_str()),
+                                SMTO_ABORTIFHUNG, 5000, nullptr);
+            const bool changed = waitFor([&] { return (IsWindowEnabled(next) != FALSE) == c.allowed; });
+            // The text above the folder says why one is refused.
+            const HWND above = GetDlgItem(GetParent(setup.folder), 1006);
+            const std::wstring text = above ? textOf(above) : L"";
+            const bool told = (text.find(L"cannot be installed") != std::wstring::npos) != c.allowed;
+            check::that(changed && told,
+                        "the folder page: Next " + std::string(c.allowed ? "enabled" : "disabled") + " for "
+                            + toUtf8(c.folder) + (changed ? "" : ", but it is not") + ", the text above it "
+                            + show(text));
+        }
+    }
+    // Nothing was installed yet: the installer is ended where it stands.
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, deadlineMs);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    check::that(!registeredAnywhere(), "the folder page: nothing installed");
+}
+
 void carelessAndHostile(const std::wstring &installer)
 {
     wchar_t drive[MAX_PATH] = {};
@@ -813,6 +905,7 @@ void carelessAndHostile(const std::wstring &installer)
     oneAtATime(installer, drive);
     registrationLeftBehind(installer, drive);
     refusedFolders(installer, drive);
+    folderPage(installer, drive);
 }
 
 } // namespace
