@@ -74,7 +74,8 @@ if(WIN32)
     # key; uninstalling removes that key, and the maker's too once empty.
     # An uninstaller that is not the registered installation's removes only
     # the programs beside it: the rest of CPack's uninstall section, which
-    # removes the registration and the shortcuts, is skipped to its end.
+    # removes the registration and the shortcuts, is skipped to its last
+    # label, doNotRemoveFromPath (makensis stops should a CPack lack it).
     set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
   Push $INSTDIR
   Push uninstalled
