@@ -43,7 +43,8 @@ if(WIN32)
     # The product at the foot of each page, where NSIS would name itself
     # (CPack's own setting adds a trim that makensis refuses off Windows).
     set(CPACK_NSIS_DEFINES "BrandingText '${ZELVANE_NAME} ${PROJECT_VERSION}'
-  !include '${PROJECT_SOURCE_DIR}/resources/running.nsh'")
+  !include '${PROJECT_SOURCE_DIR}/resources/running.nsh'
+  !include '${PROJECT_SOURCE_DIR}/resources/install-folder.nsh'")
     set(CPACK_NSIS_PACKAGE_NAME Zelvane)
     set(CPACK_NSIS_DISPLAY_NAME Zelvane)
     set(CPACK_NSIS_MUI_ICON ${ZELVANE_ICON_DIR}/zelvane.ico)
@@ -53,23 +54,35 @@ if(WIN32)
     set(CPACK_NSIS_CONTACT "${ZELVANE_CONTACT}")
     set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
     # Installing silently, the folder given with /D= is taken in its long,
-    # canonical form ("/" read as "\"), and one that is no full path refused.
-    # Neither installs nor uninstalls while zelvane.exe or TAVIK.EXE runs from
-    # the folder (running.nsh). An earlier installation is uninstalled first,
-    # after that check for its own folder: so not in CPack's start-up code,
-    # which runs before it and goes on whatever the uninstaller's outcome.
+    # canonical form ("/" read as "\"), and one that is no full path refused;
+    # so is a drive's root, the Windows folder, and a folder that cannot be
+    # made (install-folder.nsh). Neither installs nor uninstalls while
+    # zelvane.exe or TAVIK.EXE runs from the folder (running.nsh).
     set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "
   Call zelvaneFolderAsGiven
+  Call zelvaneFolderAllowed
   Push $INSTDIR
   Push installed
-  Call zelvaneStopIfRunning
-  Call zelvaneUninstallEarlier")
+  Call zelvaneStopIfRunning")
+    # In place of CPack's one File command: the programs are written to a
+    # folder of their own first and put in place once whole, and only then is
+    # an earlier installation, wherever it is, uninstalled (after the check
+    # for its own folder: so not in CPack's start-up code, which goes on
+    # whatever the uninstaller's outcome).
+    set(CPACK_NSIS_FULL_INSTALL "!insertmacro ZELVANE_INSTALL_FILES")
     # The installer keeps its folder and Start-menu choice under the maker's
     # key; uninstalling removes that key, and the maker's too once empty.
+    # An uninstaller that is not the registered installation's removes only
+    # the programs beside it: the rest of CPack's uninstall section, which
+    # removes the registration and the shortcuts, is skipped to its last
+    # label, doNotRemoveFromPath (makensis stops should a CPack lack it).
     set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
   Push $INSTDIR
   Push uninstalled
   Call un.zelvaneStopIfRunning
+  Call un.zelvaneRegisteredHere
+  Pop $0
+  StrCmp $0 no doNotRemoveFromPath
   DeleteRegKey SHCTX 'Software\\\\${ZELVANE_MAKER}\\\\Zelvane'
   DeleteRegKey /ifempty SHCTX 'Software\\\\${ZELVANE_MAKER}'")
     # The Start-menu shortcut: Zelvane, to zelvane.exe in the folder itself.

@@ -5,7 +5,6 @@
 #include "process_basics.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <stdexcept>
 
@@ -64,9 +63,9 @@ std::optional<LaunchFailure> startEncoder(Launcher &launcher, std::string_view t
     try {
         return launcher.start(encoderCommandLine(typedText), extraEnvironment);
     } catch (const std::bad_alloc &) {
-        return systemFailure(ENOMEM);
+        return systemFailure(outOfMemoryNumber());
     } catch (const std::length_error &) {
-        return systemFailure(E2BIG);
+        return systemFailure(commandLineTooLongNumber());
     }
 }
 

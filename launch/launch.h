@@ -68,6 +68,13 @@ std::vector<std::string> environmentWith(const char *const *base, std::span<cons
 // The platform's launcher.
 std::unique_ptr<Launcher> makeSystemLauncher();
 
+// The system's own numbers for running out of memory and for a command line
+// too long to start: ENOMEM and E2BIG on Linux; on Windows
+// ERROR_NOT_ENOUGH_MEMORY and ERROR_FILENAME_EXCED_RANGE, which CreateProcessW
+// gives for a line past its limit.
+int outOfMemoryNumber();
+int commandLineTooLongNumber();
+
 // A failure with the system's error number and its text, about `name`.
 LaunchFailure systemFailure(int number, std::string_view name = {});
 

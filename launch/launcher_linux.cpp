@@ -153,4 +153,14 @@ std::unique_ptr<Launcher> makeSystemLauncher()
     return std::make_unique<PosixLauncher>();
 }
 
+int outOfMemoryNumber()
+{
+    return ENOMEM;
+}
+
+int commandLineTooLongNumber()
+{
+    return E2BIG;
+}
+
 } // namespace zelvane

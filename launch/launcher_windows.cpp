@@ -14,6 +14,8 @@ namespace zelvane {
 
 namespace {
 
+constexpr std::size_t maxCommandLine = 32767;
+
 // The program's name in a command line: up to the closing quote if it is
 // quoted, else up to the first blank.
 std::string_view programOf(std::string_view commandLine)
@@ -40,6 +42,11 @@ public:
         // own program search applies, and the encoder's runtime splits it.
         // CreateProcessW may write to the buffer, so it is a copy of our own.
         std::wstring line = toWide(commandLine);
+        // CreateProcessW takes at most 32767 characters with the terminating
+        // NUL and refuses a longer line with this error; Wine takes one, so
+        // the limit is kept here too, alike on both.
+        if (line.size() >= maxCommandLine)
+            return systemFailure(commandLineTooLongNumber());
         std::vector<wchar_t> buffer(line.begin(), line.end());
         buffer.push_back(L'\0');
 
@@ -68,6 +75,16 @@ public:
 std::unique_ptr<Launcher> makeSystemLauncher()
 {
     return std::make_unique<WindowsLauncher>();
+}
+
+int outOfMemoryNumber()
+{
+    return ERROR_NOT_ENOUGH_MEMORY;
+}
+
+int commandLineTooLongNumber()
+{
+    return ERROR_FILENAME_EXCED_RANGE;
 }
 
 } // namespace zelvane

@@ -151,8 +151,10 @@ FunctionEnd
 
 ; An earlier installation, found by its Add/Remove Programs entry, is
 ; uninstalled first, as the user agrees (silently, always), once nothing runs
-; from its folder either. Its uninstaller runs in place (_?=) so that its
-; exit code is its own; on a failure nothing is installed.
+; from its folder either, whether it is in this installation's folder or
+; another: one installation at a time. Its uninstaller runs in place (_?=) so
+; that its exit code is its own; on a failure nothing is installed. An entry
+; whose uninstaller has gone is removed (install-folder.nsh).
 Function zelvaneUninstallEarlier
     Push $0
     Push $1
@@ -167,6 +169,10 @@ Function zelvaneUninstallEarlier
         StrCpy $0 $0 -1
     StrLen $1 "\Uninstall.exe"
     StrCpy $1 $0 -$1
+    IfFileExists $0 present
+        Call zelvaneForgetRegistration
+        Goto none
+    present:
     Push $1
     Push "installed"
     Call zelvaneStopIfRunning
@@ -179,7 +185,13 @@ Function zelvaneUninstallEarlier
     ClearErrors
     ExecWait '"$0" /S _?=$1' $2
     IfErrors failed
-    IntCmp $2 0 none
+    IntCmp $2 0 0 failed failed
+        ; Run in place, the uninstaller cannot remove itself: removed here,
+        ; and its folder once empty, so that an installation into another
+        ; folder leaves nothing of the earlier one.
+        Delete $0
+        RMDir $1
+        Goto none
     failed:
         SetErrorLevel 2
         Abort "Uninstalling the earlier version failed: nothing was installed."

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void encodes_data();
     void encodes();
     void everyTableEntry();
+    void codesAnywhereInUnicode_data();
+    void codesAnywhereInUnicode();
     void unknownCharactersAreCountedAndPlaced();
     void manyDistinctUnknownStayBounded();
     void piecesChangeNothing_data();
@@ -87,6 +89,61 @@ void TestMorse::everyTableEntry()
             QVERIFY2(it.key() == QLatin1String("..-..") || it.key() == QLatin1String("-..-"), qPrintable(it.key()));
     }
     QCOMPARE(morseTable().size(), std::size_t(26 + 2 + 10 + 14 + 5));
+}
+
+void TestMorse::codesAnywhereInUnicode_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("morse");
+    QTest::addColumn<int>("unknown");
+
+    // With the rows codesAnywhereInUnicode adds to the standard table.
+    QTest::addRow("two bytes, Cyrillic") << QByteArray("\xD0\x96") << QStringLiteral("...-") << 0;
+    QTest::addRow("the last of Latin-1") << QByteArray("\xC3\xBF") << QStringLiteral("-.--.") << 0;
+    QTest::addRow("the first past Latin-1") << QByteArray("\xC4\x80") << QStringLiteral(".-.-") << 0;
+    QTest::addRow("three bytes") << QByteArray("\xE3\x81\x82") << QStringLiteral("--.--") << 0;
+    QTest::addRow("four bytes") << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("...---...") << 0;
+    QTest::addRow("among others") << QByteArray("SOS \xD0\x96\xE3\x81\x82 e\xC3\xA9")
+                                  << QStringLiteral("... --- ... / ...- --.-- / . ..-..") << 0;
+    QTest::addRow("between codes, none") << QByteArray("a\xD4\x80"
+                                                       "a")
+                                         << QStringLiteral(".- .-") << 1;
+    QTest::addRow("past the last, none") << QByteArray("\xF0\x9F\x98\x81") << QString() << 1;
+}
+
+void TestMorse::codesAnywhereInUnicode()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, morse);
+    QFETCH(int, unknown);
+
+    // A table with codes beyond U+00FF: each is found, whole and with its
+    // bytes in separate pieces, and the characters between them have none.
+    static const NonAsciiCodes codes = [] {
+        std::vector<MorseEntry> table = morseTable();
+        table.insert(table.end(),
+                     {{U'\u0416', "...-"},
+                      {U'\u00FF', "-.--."},
+                      {U'\u0100', ".-.-"},
+                      {U'\u3042', "--.--"},
+                      {U'\U0001F600', "...---..."}});
+        return NonAsciiCodes(table);
+    }();
+    const std::string text = input.toStdString();
+    for (const bool byteByByte : {false, true}) {
+        MorseEncoder encoder(codes);
+        std::vector<char> buffer(text.size() * MorseEncoder::maxOutputPerByte + 64);
+        std::size_t size = 0;
+        if (byteByByte) {
+            for (const char byte : text)
+                size += encoder.encode({&byte, 1}, buffer.data() + size);
+        } else {
+            size = encoder.encode(text, buffer.data());
+        }
+        size += encoder.finish(buffer.data() + size);
+        QCOMPARE(QString::fromLatin1(buffer.data(), qsizetype(size)), morse);
+        QCOMPARE(encoder.stats().unknown, std::uint64_t(unknown));
+    }
 }
 
 void TestMorse::unknownCharactersAreCountedAndPlaced()

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace tavik {
 
@@ -120,21 +121,6 @@ std::string invalidByteText(unsigned char byte)
     return "\\x" + hexadecimal(byte, 2);
 }
 
-// The codes of characters beyond ASCII, by code point: all of them lie
-// below U+0100.
-const std::array<const char *, 256> &latin1Codes()
-{
-    static const std::array<const char *, 256> codes = [] {
-        std::array<const char *, 256> t{};
-        for (const MorseEntry &entry : codeTable) {
-            if (entry.character >= 128)
-                t.at(entry.character) = entry.code;
-        }
-        return t;
-    }();
-    return codes;
-}
-
 // The key of a byte that is not UTF-8, beside the code points.
 constexpr std::uint32_t invalidKey = 0x8000'0000;
 
@@ -165,8 +151,39 @@ const std::vector<MorseEntry> &morseTable()
     return codeTable;
 }
 
-MorseEncoder::MorseEncoder()
-    : latin1Codes_(latin1Codes().data())
+NonAsciiCodes::NonAsciiCodes(const std::vector<MorseEntry> &table)
+{
+    for (const MorseEntry &entry : table) {
+        if (entry.character < 128)
+            continue;
+        if (entry.character < latin1_.size()) {
+            latin1_[entry.character] = entry.code;
+            continue;
+        }
+        beyond_.emplace_back(entry.character, entry.code);
+        firstBeyond_ = std::min(firstBeyond_, entry.character);
+        lastBeyond_ = std::max(lastBeyond_, entry.character);
+    }
+    // In order, rows for one character as they came: the last one counts,
+    // as in latin1_.
+    std::stable_sort(beyond_.begin(), beyond_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+}
+
+const NonAsciiCodes &NonAsciiCodes::standard()
+{
+    static const NonAsciiCodes codes(codeTable);
+    return codes;
+}
+
+const char *NonAsciiCodes::findBeyondLatin1(char32_t c) const
+{
+    const auto after = std::upper_bound(beyond_.begin(), beyond_.end(), c,
+                                        [](char32_t key, const auto &entry) { return key < entry.first; });
+    return after != beyond_.begin() && std::prev(after)->first == c ? std::prev(after)->second : nullptr;
+}
+
+MorseEncoder::MorseEncoder(const NonAsciiCodes &codes)
+    : codes_(&codes)
 {
     clearListed();
 }
@@ -215,10 +232,8 @@ std::size_t MorseEncoder::encodeNonAscii(char32_t c, char *out)
         atTextStart_ = false;
         return 0;
     }
-    if (c < 256) {
-        if (const char *code = latin1Codes_[c])
-            return emitCode(code, out);
-    }
+    if (const char *code = codes_->find(c))
+        return emitCode(code, out);
     // Other blanks: no-break space and the like separate words too.
     if (c == 0x00A0 || c == 0x2007 || c == 0x202F || (c >= 0x2000 && c <= 0x200A) || c == 0x3000) {
         if (gap_ == Gap::Letter)
@@ -245,9 +260,10 @@ std::size_t MorseEncoder::encodeRun(const unsigned char *&p, const unsigned char
         }
         const char32_t c = decode(p, n);
         p += n;
-        // Beyond U+00FF only blanks (U+2000 to U+3000) and the byte order
-        // mark are more than a character with no code.
-        if (c >= 0x100 && (c < 0x2000 || c > 0x3000) && c != 0xFEFF) [[likely]]
+        // Beyond U+00FF only blanks (U+2000 to U+3000), the byte order mark
+        // and what the table has codes for are more than a character with no
+        // code.
+        if (c >= 0x100 && (c < 0x2000 || c > 0x3000) && c != 0xFEFF && !codes_->mayHave(c)) [[likely]]
             recordUnknown(c);
         else
             out += encodeNonAscii(c, out);

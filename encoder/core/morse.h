@@ -2,12 +2,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tavik {
@@ -35,6 +37,39 @@ struct EncodingStats
     std::vector<UnknownCharacter> unknownCharacters;
 };
 
+struct MorseEntry;
+
+// The codes of the characters beyond ASCII in a table, looked up by code
+// point: a character anywhere in Unicode may have one. (ASCII is looked up
+// byte by byte, in a table of its own.)
+class NonAsciiCodes
+{
+public:
+    explicit NonAsciiCodes(const std::vector<MorseEntry> &table);
+
+    // The standard table's, morseTable()'s.
+    static const NonAsciiCodes &standard();
+
+    const char *find(char32_t c) const
+    {
+        if (c < latin1_.size())
+            return latin1_[c];
+        return mayHave(c) ? findBeyondLatin1(c) : nullptr;
+    }
+
+    // Whether a character beyond U+00FF may have a code: it lies in the range
+    // the table's codes beyond U+00FF span (none in the standard table).
+    bool mayHave(char32_t c) const { return c >= firstBeyond_ && c <= lastBeyond_; }
+
+private:
+    const char *findBeyondLatin1(char32_t c) const;
+
+    std::array<const char *, 256> latin1_{};
+    std::vector<std::pair<char32_t, const char *>> beyond_; // sorted by character
+    char32_t firstBeyond_ = 0xFFFF'FFFF;
+    char32_t lastBeyond_ = 0;
+};
+
 // Encodes UTF-8 text into International Morse code (ITU-R M.1677-1, with the
 // common additions ! & ; _ $), in pieces of any size:
 // - letters are separated by one blank, words by " / ", line breaks are kept
@@ -47,7 +82,9 @@ struct EncodingStats
 class MorseEncoder
 {
 public:
-    MorseEncoder();
+    // With the standard table's codes, or another table's for the characters
+    // beyond ASCII; `codes` must outlive the encoder.
+    explicit MorseEncoder(const NonAsciiCodes &codes = NonAsciiCodes::standard());
 
     // What separates the next letter from what came before.
     enum class Gap : std::uint8_t { LineStart, Letter, Word };
@@ -148,7 +185,7 @@ private:
     // The keys of stats_.unknownCharacters and their places in it.
     std::uint32_t slotKeys_[slotCount];
     std::uint8_t slotIndex_[slotCount];
-    const char *const *latin1Codes_;
+    const NonAsciiCodes *codes_;
     EncodingStats stats_;
 };
 

@@ -14,7 +14,11 @@
 #include "launch.h"
 #include "process_basics.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 using check::folderOf;
@@ -46,6 +50,79 @@ int language()
     const std::string description = zelvane::systemErrorDescription(ERROR_FILE_NOT_FOUND);
     check::that(description == zelvane::toUtf8(english), "the description is English: " + description);
     return check::summary();
+}
+
+// Whether `text` holds `word`, whatever the case of either.
+bool mentions(const std::string &text, const std::string &word)
+{
+    const auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    };
+    return lower(text).find(lower(word)) != std::string::npos;
+}
+
+// Fails on the way to the system as a library would: out of memory, or a
+// text longer than a string can hold.
+class Throwing final : public zelvane::Launcher
+{
+public:
+    explicit Throwing(bool memory)
+        : memory_(memory)
+    {
+    }
+    std::optional<zelvane::LaunchFailure> start(std::string_view, std::span<const zelvane::EnvironmentEntry>) override
+    {
+        if (memory_)
+            throw std::bad_alloc();
+        throw std::length_error("too long");
+    }
+
+private:
+    bool memory_;
+};
+
+// Running out of memory and a command line past the system's limit (32767
+// characters with the terminating NUL) are told with the system's own
+// numbers and texts; a line just within the limit starts.
+void limits(zelvane::Launcher &launcher, const std::wstring &record)
+{
+    constexpr std::size_t limit = 32767;
+    const std::size_t prefix = std::string("TAVIK.EXE ").size();
+    Throwing outOfMemory(true), tooLong(false);
+    const struct
+    {
+        const char *name;
+        zelvane::Launcher &launcher;
+        std::string typed;
+        DWORD number;
+        const char *word; // in the description
+    } cases[] = {
+        {"out of memory", outOfMemory, "notes.txt", ERROR_NOT_ENOUGH_MEMORY, "memory"},
+        {"a text longer than a string holds", tooLong, "notes.txt", ERROR_FILENAME_EXCED_RANGE, "too long"},
+        {"a command line one past the limit", launcher, std::string(limit - prefix, 'a'), ERROR_FILENAME_EXCED_RANGE,
+         "too long"},
+        {"a command line far past the limit", launcher, std::string(3 * limit, 'a'), ERROR_FILENAME_EXCED_RANGE,
+         "too long"},
+    };
+    for (const auto &c : cases) {
+        const auto failure = zelvane::startEncoder(c.launcher, c.typed);
+        check::that(failure && failure->number == static_cast<int>(c.number) && mentions(failure->description, c.word),
+                    std::string(c.name) + ": expected error " + std::to_string(c.number) + " about \"" + c.word
+                        + "\", got " + (failure ? zelvane::errorReportText(*failure) : std::string("a start")));
+    }
+
+    DeleteFileW(record.c_str());
+    const std::string longest(limit - 1 - prefix, 'a');
+    if (const auto failure = zelvane::startEncoder(launcher, longest)) {
+        check::that(false, "the longest command line: " + zelvane::errorReportText(*failure));
+    } else {
+        std::string content;
+        check::waitFor([&] { return !(content = check::readFile(record)).empty(); });
+        check::that(content.substr(0, content.find('\n')) == "TAVIK.EXE " + longest,
+                    "the longest command line (" + std::to_string(limit - 1)
+                        + " characters) reaches the encoder whole");
+    }
 }
 
 } // namespace
@@ -169,6 +246,8 @@ int wmain(int argc, wchar_t *argv[])
         SetEnvironmentVariableW(L"ZELVANE_FAKE_PROBE", nullptr);
         CloseHandle(held);
     }
+
+    limits(*launcher, record);
 
     // No encoder anywhere on the search: not on PATH, not in the current
     // folder (the system also looks beside the program itself, and there is

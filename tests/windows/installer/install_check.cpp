@@ -661,6 +661,299 @@ void otherSpellings(const std::wstring &installer, const std::wstring &builtZelv
         uninstallAll(defaultFolder);
 }
 
+// Careless and hostile use: a second installation elsewhere, a registration
+// left behind, and folders that cannot or must not hold an installation.
+
+std::wstring programFolder()
+{
+    return knownFolder(FOLDERID_ProgramFiles) + L"\\Zelvane";
+}
+
+std::wstring menuFolder()
+{
+    return knownFolder(FOLDERID_CommonPrograms) + L"\\Zelvane";
+}
+
+// Installs silently, into `folder` when one is given; the exit code.
+long installInto(const std::wstring &installer, const std::wstring &folder = {})
+{
+    return runAndWait(L"\"" + installer + L"\" /S" + (folder.empty() ? L"" : L" /D=" + folder), installer);
+}
+
+// Whether the registration (the Add/Remove Programs entry and the
+// Start-menu shortcut) names an installation in `folder`.
+bool registeredAt(const std::wstring &folder)
+{
+    std::wstring uninstall;
+    return registryValue(uninstallKey, L"UninstallString", uninstall)
+        && sameText(uninstall, L"\"" + folder + L"\\Uninstall.exe\"")
+        && sameText(shortcutTarget(menuFolder() + L"\\Zelvane.lnk"), folder + L"\\zelvane.exe");
+}
+
+bool installedAt(const std::wstring &folder)
+{
+    return listFolder(folder) == std::set<std::wstring>{L"zelvane.exe", L"TAVIK.EXE", L"Uninstall.exe"}
+    && registeredAt(folder);
+}
+
+bool registeredAnywhere()
+{
+    return keyExists(HKEY_LOCAL_MACHINE, uninstallKey, KEY_WOW64_64KEY) || exists(menuFolder());
+}
+
+// Whatever an installation left in `folder` and in the registry, removed, so
+// that a case that went wrong does not spoil the next.
+void scrub(const std::wstring &folder)
+{
+    if (keyExists(HKEY_LOCAL_MACHINE, uninstallKey, KEY_WOW64_64KEY))
+        uninstallAll(folder);
+    for (const wchar_t *name : {L"zelvane.exe", L"TAVIK.EXE", L"Uninstall.exe"})
+        DeleteFileW((folder + L"\\" + name).c_str());
+    RemoveDirectoryW(folder.c_str());
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, uninstallKey, KEY_WOW64_64KEY, 0);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(vendorKey) + L"\\Zelvane").c_str(), KEY_WOW64_64KEY, 0);
+    check::removeTree(menuFolder());
+}
+
+// One installation at a time: installing into another folder removes the
+// earlier installation first, and an uninstaller that is not the registered
+// one's removes its own folder's programs and leaves the registration alone.
+void oneAtATime(const std::wstring &installer, const std::wstring &drive)
+{
+    const std::wstring first = drive + L"\\First\\Zelvane", second = drive + L"\\Second\\Zelvane";
+    const long one = installInto(installer, first);
+    check::that(one == 0 && installedAt(first), "into " + toUtf8(first) + ": exit code " + std::to_string(one));
+    const long two = installInto(installer, second);
+    check::that(two == 0 && installedAt(second), "then into " + toUtf8(second) + ": exit code " + std::to_string(two));
+    std::wstring left;
+    for (const std::wstring &name : listFolder(first))
+        left += L" " + name;
+    check::that(!exists(first),
+                "then into " + toUtf8(second) + ": the earlier installation is gone, expected no " + toUtf8(first)
+                    + ", found:" + toUtf8(left));
+
+    // A copy of the installation elsewhere, its uninstaller run as a user
+    // would, from its own folder.
+    const std::wstring stray = drive + L"\\Stray";
+    CreateDirectoryW(stray.c_str(), nullptr);
+    for (const wchar_t *name : {L"zelvane.exe", L"TAVIK.EXE", L"Uninstall.exe"})
+        CopyFileW((second + L"\\" + name).c_str(), (stray + L"\\" + name).c_str(), FALSE);
+    runAndWaitForAll(L"\"" + stray + L"\\Uninstall.exe\" /S");
+    check::that(waitFor([&] { return !exists(stray + L"\\zelvane.exe"); }),
+                "an uninstaller in " + toUtf8(stray) + " removes the programs beside it");
+    check::that(installedAt(second),
+                "an uninstaller in " + toUtf8(stray) + " leaves the installation in " + toUtf8(second)
+                    + " and its registration alone");
+
+    const long plain = installInto(installer);
+    check::that(plain == 0 && installedAt(programFolder()) && !exists(second),
+                "then a plain silent install: exit code " + std::to_string(plain) + ", into " + toUtf8(programFolder())
+                    + (exists(second) ? ", but " + toUtf8(second) + " left" : ""));
+    check::that(uninstallAll(programFolder()), "one at a time: uninstalled");
+    for (const std::wstring &folder : {first, second, stray})
+        scrub(folder);
+    for (const wchar_t *parent : {L"\\First", L"\\Second"})
+        RemoveDirectoryW((drive + parent).c_str());
+}
+
+// A registration whose folder has gone is cleaned away, and the install
+// goes on.
+void registrationLeftBehind(const std::wstring &installer, const std::wstring &drive)
+{
+    const std::wstring folder = drive + L"\\Gone";
+    const struct
+    {
+        const char *name;
+        bool keepFolder;
+    } cases[] = {{"its folder deleted", false}, {"its folder emptied", true}};
+    for (const auto &c : cases) {
+        const std::string what = std::string("a registration left behind, ") + c.name;
+        const long first = installInto(installer, folder);
+        check::that(first == 0 && installedAt(folder), what + ": installed, exit code " + std::to_string(first));
+        for (const wchar_t *name : {L"zelvane.exe", L"TAVIK.EXE", L"Uninstall.exe"})
+            DeleteFileW((folder + L"\\" + name).c_str());
+        if (!c.keepFolder)
+            RemoveDirectoryW(folder.c_str());
+        const long again = installInto(installer);
+        check::that(again == 0 && installedAt(programFolder()),
+                    what + ": installing again, expected exit code 0 and an installation in " + toUtf8(programFolder())
+                        + ", got exit code " + std::to_string(again)
+                        + (installedAt(programFolder()) ? "" : " and none"));
+        scrub(programFolder());
+        scrub(folder);
+    }
+}
+
+// Folders that cannot hold an installation (a file's name, a read-only or
+// full drive) and that must not (a drive's root, the Windows folder): the
+// installer stops with exit code 2, and nothing is left, written or
+// registered.
+void refusedFolders(const std::wstring &installer, const std::wstring &drive)
+{
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    const std::wstring blocker = drive + L"\\Blocker";
+    writeFile(blocker, "a file where the folder would be\r\n");
+    wchar_t readOnly[8] = {}, full[8] = {};
+    GetEnvironmentVariableW(L"ZELVANE_READ_ONLY_DRIVE", readOnly, 8);
+    GetEnvironmentVariableW(L"ZELVANE_FULL_DRIVE", full, 8);
+    const struct
+    {
+        const char *name;
+        std::wstring folder;
+        bool available;
+    } cases[] = {
+        {"a drive's root", drive + L"\\", true},
+        {"the Windows folder", windows, true},
+        {"a folder in the Windows folder", std::wstring(windows) + L"\\Zelvane", true},
+        {"a file's name", blocker, true},
+        {"a folder under a file", blocker + L"\\Zelvane", true},
+        {"a read-only drive", std::wstring(readOnly) + L"\\Zelvane", readOnly[0] != 0},
+        {"a full drive", std::wstring(full) + L"\\Zelvane", full[0] != 0},
+    };
+    for (const auto &c : cases) {
+        const std::string what = std::string("into ") + c.name + " (" + toUtf8(c.folder) + ")";
+        if (!c.available) {
+            std::printf("SKIP: %s: no such drive here (installer_test makes one as root)\n", what.c_str());
+            continue;
+        }
+        const std::wstring root = c.folder.substr(0, 3);
+        const std::set<std::wstring> before = listFolder(root);
+        const bool existed = exists(c.folder);
+        const long code = installInto(installer, c.folder);
+        const bool written = exists(c.folder + L"\\zelvane.exe") || exists(c.folder + L"\\TAVIK.EXE")
+            || exists(c.folder + L"\\Uninstall.exe");
+        const bool made = !existed && exists(c.folder);
+        check::that(code == 2 && !written && !made && listFolder(root) == before && !registeredAnywhere()
+                        && !exists(programFolder()),
+                    what + ": expected exit code 2 and nothing written or registered, got exit code "
+                        + std::to_string(code) + (written ? ", programs written" : "")
+                        + (made ? ", the folder made" : "") + (listFolder(root) != before ? ", the drive changed" : "")
+                        + (registeredAnywhere() ? ", a registration" : "")
+                        + (exists(programFolder()) ? ", " + toUtf8(programFolder()) + " made" : ""));
+        scrub(c.folder);
+        scrub(programFolder());
+    }
+    DeleteFileW(blocker.c_str());
+
+    // An installation that fails on a full drive leaves the earlier one as
+    // it was: that is uninstalled only once the new programs are whole.
+    if (full[0]) {
+        const std::wstring folder = std::wstring(full) + L"\\Zelvane";
+        const long earlier = installInto(installer);
+        const long code = installInto(installer, folder);
+        check::that(
+            earlier == 0 && code == 2 && installedAt(programFolder()) && !exists(folder),
+            "into a full drive over an earlier installation: expected exit code 2 and the earlier one kept, got "
+                + std::to_string(code) + (installedAt(programFolder()) ? "" : ", the earlier one changed"));
+        scrub(programFolder());
+        scrub(folder);
+    }
+}
+
+// The installer's own window: its folder page (a descendant Edit with the
+// control ID 1019) and its Next button (ID 1 in the frame).
+struct SetupWindow
+{
+    HWND frame = nullptr;
+    HWND folder = nullptr;
+};
+
+BOOL CALLBACK matchFolderBox(HWND window, LPARAM parameter)
+{
+    wchar_t name[32] = {};
+    GetClassNameW(window, name, 32);
+    if (GetDlgCtrlID(window) == 1019 && std::wstring(name) == L"Edit" && IsWindowVisible(window)) {
+        *reinterpret_cast<HWND *>(parameter) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND folderBox(HWND frame)
+{
+    HWND found = nullptr;
+    EnumChildWindows(frame, matchFolderBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The interactive installer's folder page: a drive's root and the Windows
+// folder (or one in it) cannot be chosen, as Next stays disabled, and the
+// page says why; a folder of its own can. Each case changes Next from the case before, so
+// that each wait is for a change.
+void folderPage(const std::wstring &installer, const std::wstring &drive)
+{
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    PROCESS_INFORMATION process = {};
+    if (!check::that(check::startProcess(installer.c_str(), L"\"" + installer + L"\" /D=" + drive + L"\\Tools\\Zelvane",
+                                         nullptr, process),
+                     "the installer started with its pages"))
+        return;
+    SetupWindow setup;
+    check::that(waitFor([&] { return (setup.frame = findWindow(L"#32770", nullptr, process.dwProcessId)) != nullptr; }),
+                "the installer's window is shown");
+    // Next through the pages before it (welcome, licence: its "I Agree" is
+    // the same button), each click once the page before has gone.
+    for (int page = 0; setup.frame && page < 6 && !(setup.folder = folderBox(setup.frame)); ++page) {
+        const HWND shown = FindWindowExW(setup.frame, nullptr, L"#32770", nullptr);
+        const HWND next = GetDlgItem(setup.frame, 1);
+        waitFor([&] { return IsWindowEnabled(next) != FALSE; });
+        PostMessageW(setup.frame, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+        waitFor([&] {
+            return folderBox(setup.frame) != nullptr
+                || FindWindowExW(setup.frame, nullptr, L"#32770", nullptr) != shown;
+        });
+    }
+    if (check::that(setup.folder != nullptr, "the folder page is reached")) {
+        const HWND next = GetDlgItem(setup.frame, 1);
+        check::that(waitFor([&] { return IsWindowEnabled(next) != FALSE; }),
+                    "the folder page: Next enabled for " + toUtf8(drive) + "\\Tools\\Zelvane");
+        const struct
+        {
+            std::wstring folder;
+            bool allowed;
+        } cases[] = {
+            {drive + L"\\", false},
+            {drive + L"\\Other\\Zelvane", true},
+            {windows, false},
+            {drive + L"\\Zelvane", true},
+            {std::wstring(windows) + L"\\Zelvane", false},
+            {drive + L"\\Tools\\Zelvane", true},
+        };
+        for (const auto &c : cases) {
+            SendMessageTimeoutW(setup.folder, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.folder.c_str()),
+                                SMTO_ABORTIFHUNG, 5000, nullptr);
+            const bool changed = waitFor([&] { return (IsWindowEnabled(next) != FALSE) == c.allowed; });
+            // The text above the folder says why one is refused.
+            const HWND above = GetDlgItem(GetParent(setup.folder), 1006);
+            const std::wstring text = above ? textOf(above) : L"";
+            const bool told = (text.find(L"cannot be installed") != std::wstring::npos) != c.allowed;
+            check::that(changed && told,
+                        "the folder page: Next " + std::string(c.allowed ? "enabled" : "disabled") + " for "
+                            + toUtf8(c.folder) + (changed ? "" : ", but it is not") + ", the text above it "
+                            + show(text));
+        }
+    }
+    // Nothing was installed yet: the installer is ended where it stands.
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, deadlineMs);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    check::that(!registeredAnywhere(), "the folder page: nothing installed");
+}
+
+void carelessAndHostile(const std::wstring &installer)
+{
+    wchar_t drive[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"SystemDrive", drive, MAX_PATH);
+    check::that(!registeredAnywhere(), "careless and hostile use: nothing installed before");
+    oneAtATime(installer, drive);
+    registrationLeftBehind(installer, drive);
+    refusedFolders(installer, drive);
+    folderPage(installer, drive);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t *argv[])
@@ -676,6 +969,7 @@ int wmain(int argc, wchar_t *argv[])
     if (mode == L"install") {
         install(argv[2], argv[3], argv[4]);
         otherSpellings(argv[2], argv[3]);
+        carelessAndHostile(argv[2]);
     } else
         encoderFoundBeside("portable", argv[2]);
     CoUninitialize();
