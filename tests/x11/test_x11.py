@@ -476,6 +476,80 @@ class UnusableScaleTest(unittest.TestCase):
                     proc.stderr.close()
 
 
+class CommandLineTest(unittest.TestCase):
+    """Zelvane takes no arguments: given some, it says so in one line and
+    starts as usual, and none of them reaches the toolkit as an option. The
+    encoder takes its arguments as the file's name, and none as an option."""
+
+    @staticmethod
+    def fifo_has_reader(path):
+        try:
+            os.close(os.open(path, os.O_WRONLY | os.O_NONBLOCK))
+            return True
+        except OSError:
+            return False
+
+    @staticmethod
+    def windows_of(pid):
+        proc = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+        return [int(w) for w in proc.stdout.split()]
+
+    def start(self, program, arguments, fifo=None, cwd=None):
+        """Starts `program` on X; returns it and its window, once the window
+        is up, the program has ended, or it opened `fifo`."""
+        env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+        env["PATH"] = x11_support.ARGS.fake_bin + ":" + env.get("PATH", "")
+        proc = subprocess.Popen([program, *arguments], env=env, cwd=cwd, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        self.addCleanup(proc.stderr.close)
+        wait_until(lambda: proc.poll() is not None or (fifo and self.fifo_has_reader(fifo))
+                   or self.windows_of(proc.pid), x11_support.START_TIMEOUT)
+        if fifo:
+            self.assertFalse(self.fifo_has_reader(fifo), f"{arguments}: the toolkit opened {fifo}")
+        windows = self.windows_of(proc.pid)
+        self.assertTrue(windows, f"{arguments}: no window on this display (exit status {proc.poll()})")
+        return proc, windows[0]
+
+    def test_zelvane_hands_no_argument_to_the_toolkit(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        style = os.path.join(folder.name, "style.qss")
+        os.mkfifo(style)
+        rows = (["-qwindowtitle", "Hacked", "-reverse"], ["-platform", "offscreen"], ["-display", ":9876"],
+                ["-stylesheet", style], ["notes.txt"])
+        for arguments in rows:
+            with self.subTest(" ".join(arguments)):
+                proc, window = self.start(x11_support.ARGS.zelvane, arguments, fifo=style)
+                self.assertEqual(run("xdotool", "getwindowname", str(window)).strip(), "Zelvane")
+                self.assertEqual(window_geometry(window)[2:], (273, 79))
+                run("xdotool", "windowactivate", "--sync", str(window))
+                run("xdotool", "key", "--clearmodifiers", "alt+x")
+                self.assertEqual(proc.wait(x11_support.TIMEOUT), 0)
+                lines = proc.stderr.read().splitlines()
+                self.assertEqual(len(lines), 1, f"expected one line on stderr, saw {lines}")
+                self.assertRegex(lines[0], r"^zelvane: .*argument")
+
+    def test_encoder_takes_its_arguments_as_the_name(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        encoder = os.path.join(os.path.dirname(x11_support.ARGS.zelvane), "TAVIK.EXE")
+        for arguments in (["-reverse"], ["-qwindowtitle", "Hacked"], ["-platform", "offscreen"]):
+            name = " ".join(arguments)
+            with self.subTest(name):
+                with open(os.path.join(folder.name, name), "w") as f:
+                    f.write("sos\n")
+                proc, window = self.start(encoder, arguments, cwd=folder.name)
+                self.assertTrue(wait_until(lambda: run("xdotool", "getwindowname", str(window)).strip()
+                                           == "TAVIK.EXE - " + name),
+                                run("xdotool", "getwindowname", str(window)))
+                with open(os.path.join(folder.name, name + ".morse")) as f:
+                    self.assertEqual(f.read(), "... --- ...\n")
+                run("xdotool", "windowactivate", "--sync", str(window))
+                run("xdotool", "key", "--clearmodifiers", "Escape")
+                self.assertEqual(proc.wait(x11_support.TIMEOUT), 0)
+
+
 class NoDisplayTest(unittest.TestCase):
     def check_one_line_and_status_1(self, env, *names):
         proc = subprocess.run([x11_support.ARGS.zelvane], env=env, capture_output=True, text=True, timeout=20)
