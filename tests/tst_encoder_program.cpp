@@ -176,6 +176,8 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void noRoomLeavesNothing();
+    void lostReport_data();
+    void lostReport();
     void outputTakesTheInputsGroup_data();
     void outputTakesTheInputsGroup();
     void hostile_data();
@@ -370,6 +372,56 @@ void TestEncoderProgram::noRoomLeavesNothing()
     QCOMPARE(entries(mountPoint), (QStringList{QStringLiteral("big.txt"), QStringLiteral("big.txt.morse")}));
     QCOMPARE(readFile(input + QStringLiteral(".morse")), QByteArray("older output"));
     QCOMPARE(readFile(input), text);
+}
+
+enum class ReportTo { FullDisk, FullDiskBoth, ClosedPipe };
+
+void TestEncoderProgram::lostReport_data()
+{
+    QTest::addColumn<ReportTo>("reportTo");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("report to /dev/full") << ReportTo::FullDisk
+                                         << "TAVIK.EXE: cannot write the report: No space left on device";
+    QTest::addRow("report and errors to /dev/full") << ReportTo::FullDiskBoth << QString();
+    QTest::addRow("report to a closed pipe, SIGPIPE ignored")
+        << ReportTo::ClosedPipe << "TAVIK.EXE: cannot write the report: Broken pipe";
+}
+
+void TestEncoderProgram::lostReport()
+{
+    QFETCH(ReportTo, reportTo);
+    QFETCH(QString, message);
+
+    // A report that cannot be written is a failure, said where it can be;
+    // the .morse file stays as written.
+    writeFile(dir_->filePath(QStringLiteral("a.txt")), "SOS\n");
+    QProcess process;
+    int pipeEnds[2] = {-1, -1};
+    if (reportTo == ReportTo::ClosedPipe) {
+        QCOMPARE(::pipe(pipeEnds), 0);
+        ::close(pipeEnds[0]);
+    }
+    prepare(process, dir_->path(), {});
+    if (reportTo == ReportTo::ClosedPipe) {
+        process.setChildProcessModifier([fd = pipeEnds[1]] {
+            ::signal(SIGPIPE, SIG_IGN);
+            ::dup2(fd, STDOUT_FILENO);
+        });
+    } else {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    }
+    if (reportTo == ReportTo::FullDiskBoth)
+        process.setStandardErrorFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(TAVIK_EXE), {QStringLiteral("a.txt")});
+    if (pipeEnds[1] >= 0)
+        ::close(pipeEnds[1]);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    if (reportTo != ReportTo::FullDiskBoth)
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(), message);
+    QCOMPARE(readFile(dir_->filePath(QStringLiteral("a.txt.morse"))), QByteArray("... --- ...\n"));
+    QCOMPARE(entries(dir_->path()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt.morse")}));
 }
 
 namespace {
