@@ -178,6 +178,8 @@ private Q_SLOTS:
     void noRoomLeavesNothing();
     void lostReport_data();
     void lostReport();
+    void noThreadToBeHad_data();
+    void noThreadToBeHad();
     void outputTakesTheInputsGroup_data();
     void outputTakesTheInputsGroup();
     void hostile_data();
@@ -422,6 +424,106 @@ void TestEncoderProgram::lostReport()
         QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(), message);
     QCOMPARE(readFile(dir_->filePath(QStringLiteral("a.txt.morse"))), QByteArray("... --- ...\n"));
     QCOMPARE(entries(dir_->path()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt.morse")}));
+}
+
+namespace {
+
+// A cgroup of the pids controller (cgroup v2 or v1) that limits its tasks,
+// threads included, to `max`; root only. Empty path where there is none.
+class PidsCgroup
+{
+public:
+    explicit PidsCgroup(int max)
+    {
+        QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+        if (geteuid() != 0 || !mounts.open(QIODevice::ReadOnly))
+            return;
+        const QString name = QStringLiteral("zelvane-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(max);
+        for (const QByteArray &line : mounts.readAll().split('\n')) {
+            // "id parent dev root mountpoint options - type source superoptions"
+            const QList<QByteArray> fields = line.split(' ');
+            const qsizetype dash = fields.indexOf("-");
+            if (dash < 0 || dash + 3 >= fields.size())
+                continue;
+            const QString mountPoint = QString::fromLocal8Bit(fields[4]);
+            const bool v2 = fields[dash + 1] == "cgroup2";
+            const bool v1 = fields[dash + 1] == "cgroup" && fields[dash + 3].split(',').contains("pids");
+            if (v2) {
+                QFile controllers(mountPoint + QStringLiteral("/cgroup.controllers"));
+                if (!controllers.open(QIODevice::ReadOnly) || !controllers.readAll().split(' ').contains("pids"))
+                    continue;
+                QFile subtree(mountPoint + QStringLiteral("/cgroup.subtree_control"));
+                if (subtree.open(QIODevice::WriteOnly))
+                    subtree.write("+pids");
+            } else if (!v1) {
+                continue;
+            }
+            const QString path = mountPoint + QLatin1Char('/') + name;
+            if (!QDir().mkdir(path))
+                continue;
+            QFile limit(path + QStringLiteral("/pids.max"));
+            if (limit.open(QIODevice::WriteOnly) && limit.write(QByteArray::number(max)) > 0 && limit.flush()) {
+                path_ = path;
+                procs_ = QFile::encodeName(path + QStringLiteral("/cgroup.procs"));
+                return;
+            }
+            QDir().rmdir(path);
+        }
+    }
+    ~PidsCgroup()
+    {
+        if (!path_.isEmpty())
+            QDir().rmdir(path_);
+    }
+    PidsCgroup(const PidsCgroup &) = delete;
+    PidsCgroup &operator=(const PidsCgroup &) = delete;
+
+    bool isValid() const { return !path_.isEmpty(); }
+
+    // Moves the calling process into it: for a child before its exec.
+    void enter() const
+    {
+        const int fd = ::open(procs_.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || ::write(fd, "0", 1) != 1)
+            ::_exit(125);
+        ::close(fd);
+    }
+
+private:
+    QString path_;
+    QByteArray procs_;
+};
+
+} // namespace
+
+void TestEncoderProgram::noThreadToBeHad_data()
+{
+    QTest::addColumn<int>("maxTasks");
+    QTest::addRow("pids.max 1") << 1;
+    QTest::addRow("pids.max 2") << 2;
+    QTest::addRow("pids.max 3") << 3;
+}
+
+void TestEncoderProgram::noThreadToBeHad()
+{
+    QFETCH(int, maxTasks);
+
+    // Where no thread, or only a few, can be started, the encoder does the
+    // work on the threads it has: several pieces, so that some are encoded
+    // on the calling thread.
+    const PidsCgroup cgroup(maxTasks);
+    if (!cgroup.isValid())
+        QSKIP("needs root and a writable pids cgroup controller (v1 or v2)");
+    const QByteArray text = QByteArray("sos\n").repeated(300000);
+    writeFile(dir_->filePath(QStringLiteral("a.txt")), text);
+    QProcess process;
+    prepare(process, dir_->path(), {});
+    process.setChildProcessModifier([&cgroup] { cgroup.enter(); });
+    process.start(QStringLiteral(TAVIK_EXE), {QStringLiteral("a.txt")});
+    const Run run = finish(process);
+    QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: %2").arg(run.exitCode).arg(run.err)));
+    QVERIFY2(run.out.contains(QStringLiteral("300000 lines, 1200000 characters: 900000 encoded")), qPrintable(run.out));
+    QCOMPARE(readFile(dir_->filePath(QStringLiteral("a.txt.morse"))), QByteArray("... --- ...\n").repeated(300000));
 }
 
 namespace {

@@ -550,6 +550,91 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(proc.wait(x11_support.TIMEOUT), 0)
 
 
+class PidsCgroup:
+    """A cgroup of the pids controller (cgroup v2 or v1) whose tasks, threads
+    included, are at most `limit`; root only. `path` is None where there is
+    none to be made."""
+
+    def __init__(self, limit):
+        self.path = None
+        if os.geteuid() != 0:
+            return
+        with open("/proc/self/mountinfo") as f:
+            mounts = [line.split() for line in f]
+        for fields in mounts:
+            dash = fields.index("-")
+            kind, options, point = fields[dash + 1], fields[dash + 3].split(","), fields[4]
+            try:
+                if kind == "cgroup2":
+                    with open(os.path.join(point, "cgroup.controllers")) as f:
+                        if "pids" not in f.read().split():
+                            continue
+                    with open(os.path.join(point, "cgroup.subtree_control"), "w") as f:
+                        f.write("+pids")
+                elif kind != "cgroup" or "pids" not in options:
+                    continue
+                path = os.path.join(point, f"zelvane-test-{os.getpid()}-{limit}")
+                os.mkdir(path)
+                with open(os.path.join(path, "pids.max"), "w") as f:
+                    f.write(str(limit))
+                self.path = path
+                return
+            except OSError:
+                continue
+
+    def enter(self):
+        """Moves the calling process into it: a child's preexec_fn."""
+        with open(os.path.join(self.path, "cgroup.procs"), "w") as f:
+            f.write("0")
+
+    def remove(self):
+        if self.path:
+            os.rmdir(self.path)
+
+
+class FewThreadsTest(unittest.TestCase):
+    """Where few threads can be had (a cgroup's pids.max, the user's process
+    limit), the encoder shows its window with the result or, where the
+    toolkit would not come up, says so in one line and reports on the
+    console: it never aborts or hangs, and the .morse file is written."""
+
+    def test_encoder_at_a_low_pids_max(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        name = os.path.join(folder.name, "a.txt")
+        encoder = os.path.join(os.path.dirname(x11_support.ARGS.zelvane), "TAVIK.EXE")
+        env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+        for limit in (1, 2, 3, 4, 64):
+            with self.subTest(f"pids.max {limit}"):
+                cgroup = PidsCgroup(limit)
+                if not cgroup.path:
+                    self.skipTest("needs root and a writable pids cgroup controller (v1 or v2)")
+                self.addCleanup(cgroup.remove)
+                with open(name, "w") as f:
+                    f.write("sos\n" * 10)
+                if os.path.exists(name + ".morse"):
+                    os.remove(name + ".morse")
+                proc = subprocess.Popen([encoder, name], env=env, preexec_fn=cgroup.enter, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+                self.addCleanup(lambda proc=proc: proc.poll() is None and (proc.kill(), proc.wait()))
+                windows = wait_until(lambda: proc.poll() is not None or visible_windows("TAVIK.EXE - a.txt"),
+                                     x11_support.START_TIMEOUT)
+                if proc.poll() is None:
+                    self.assertTrue(windows, f"neither a window nor an end at pids.max {limit}")
+                    run("xdotool", "windowactivate", "--sync", str(windows[0]))
+                    run("xdotool", "key", "--clearmodifiers", "Escape")
+                out, err = proc.communicate(timeout=x11_support.TIMEOUT)
+                self.assertEqual(proc.returncode, 0, f"pids.max {limit}: {err}")
+                if windows is True:  # it ended without a window: one line says why
+                    self.assertLess(limit, 64, "no window with threads enough")
+                    lines = err.splitlines()
+                    self.assertEqual(len(lines), 1, f"expected one line on stderr, saw {lines}")
+                    self.assertRegex(lines[0], r"^TAVIK.EXE: cannot open its window \(.+\), reporting here$")
+                    self.assertIn("10 lines", out)
+                with open(name + ".morse") as f:
+                    self.assertEqual(f.read(), "... --- ...\n" * 10)
+
+
 class NoDisplayTest(unittest.TestCase):
     def check_one_line_and_status_1(self, env, *names):
         proc = subprocess.run([x11_support.ARGS.zelvane], env=env, capture_output=True, text=True, timeout=20)
