@@ -137,11 +137,21 @@ int openFifoWriter(const QString &path)
     return -1;
 }
 
-bool hasHiddenFile(const QString &folder)
+// Whether the process has its temporary output open in `folder`: a file
+// there other than `input`, with a name or none yet (O_TMPFILE).
+bool writingTemporary(qint64 pid, const QString &folder, const QString &input)
 {
-    const QStringList names = entries(folder);
-    return std::any_of(names.begin(), names.end(),
-                       [](const QString &name) { return name.startsWith(QLatin1Char('.')); });
+    const QByteArray prefix = QFile::encodeName(QDir(folder).canonicalPath()) + '/';
+    const QByteArray inputPath = QFile::encodeName(QFileInfo(input).canonicalFilePath());
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QStringList names = QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(names.begin(), names.end(), [&](const QString &fd) {
+        char target[PATH_MAX];
+        const ssize_t size = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target,
+                                        sizeof target);
+        const QByteArray link(target, size > 0 ? size : 0);
+        return link.startsWith(prefix) && link != inputPath;
+    });
 }
 
 enum class Failure { Missing, Folder, CharacterDevice, BlockDevice, Unreadable, ReadOnlyFolder, OutputIsFolder };
@@ -630,6 +640,7 @@ void TestEncoderProgram::hostile_data()
     QTest::addRow("SIGALRM mid-write") << Hostile::SignalMidWrite << int(SIGALRM);
     QTest::addRow("SIGPIPE mid-write") << Hostile::SignalMidWrite << int(SIGPIPE);
     QTest::addRow("SIGQUIT mid-write") << Hostile::SignalMidWrite << int(SIGQUIT);
+    QTest::addRow("SIGKILL mid-write") << Hostile::SignalMidWrite << int(SIGKILL);
     QTest::addRow("SIGHUP ignored at start (nohup)") << Hostile::IgnoredSignal << int(SIGHUP);
     QTest::addRow("SIGINT ignored at start") << Hostile::IgnoredSignal << int(SIGINT);
     QTest::addRow("0, 1 and 2 closed") << Hostile::ClosedStandard << 0;
@@ -730,8 +741,8 @@ void TestEncoderProgram::hostile()
         QVERIFY(writer >= 0);
         const QByteArray text = QByteArray("sos ").repeated(1000);
         QCOMPARE(::write(writer, text.constData(), std::size_t(text.size())), ssize_t(text.size()));
-        ZELVANE_TRY_VERIFY_WITH_TIMEOUT(hasHiddenFile(root), 30000);
         const auto pid = process.processId();
+        ZELVANE_TRY_VERIFY_WITH_TIMEOUT(writingTemporary(pid, root, input), 30000);
 
         if (hostile == Hostile::ClosedStandard) {
             for (int fd = 0; fd <= 2; ++fd) {
