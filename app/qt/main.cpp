@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "process_basics.h"
 #include "scale_settings.h"
+#include "silent_buses.h"
 #include "zelvane/product.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ int main(int argc, char *argv[])
     if (argc > 1)
         std::fputs("zelvane: takes no command-line arguments; ignoring them\n", stderr);
     zelvane::dropUnusableScaleSettings("zelvane");
+    zelvane::dropSilentBuses("zelvane");
     zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment));
     std::optional<QApplication> app;
     zelvane::startToolkit([&] { app.emplace(arguments.argc(), arguments.argv()); }, noDisplay);

@@ -11,6 +11,7 @@
 #include "process_basics.h"
 #include "result_window.h"
 #include "scale_settings.h"
+#include "silent_buses.h"
 #include "startup_notification.h"
 
 #include <QApplication>
@@ -101,6 +102,7 @@ extern "C" __attribute__((visibility("default"))) int tavik_window_main(int argc
     // environment. The arguments are the file's name, not options for the
     // toolkit.
     zelvane::dropUnusableScaleSettings("TAVIK.EXE");
+    zelvane::dropSilentBuses("TAVIK.EXE");
     zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment));
     // The toolkit takes the launch's id out of the environment as it starts.
     const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");

@@ -8,10 +8,13 @@ process. Drives it with xdotool and wmctrl; reads the windows with xprop."""
 import configparser
 import os
 import re
+import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 # The helpers are imported from the source tree: write no byte code there.
@@ -543,7 +546,10 @@ class CommandLineTest(unittest.TestCase):
                 self.assertTrue(wait_until(lambda: run("xdotool", "getwindowname", str(window)).strip()
                                            == "TAVIK.EXE - " + name),
                                 run("xdotool", "getwindowname", str(window)))
-                with open(os.path.join(folder.name, name + ".morse")) as f:
+                # The window may come before the result on a loaded machine.
+                output = os.path.join(folder.name, name + ".morse")
+                self.assertTrue(wait_until(lambda: os.path.exists(output)), f"no {output}")
+                with open(output) as f:
                     self.assertEqual(f.read(), "... --- ...\n")
                 run("xdotool", "windowactivate", "--sync", str(window))
                 run("xdotool", "key", "--clearmodifiers", "Escape")
@@ -621,6 +627,8 @@ class FewThreadsTest(unittest.TestCase):
                                      x11_support.START_TIMEOUT)
                 if proc.poll() is None:
                     self.assertTrue(windows, f"neither a window nor an end at pids.max {limit}")
+                    # Closed before its result, the window would end the work.
+                    self.assertTrue(wait_until(lambda: os.path.exists(name + ".morse")), "no .morse file")
                     run("xdotool", "windowactivate", "--sync", str(windows[0]))
                     run("xdotool", "key", "--clearmodifiers", "Escape")
                 out, err = proc.communicate(timeout=x11_support.TIMEOUT)
@@ -633,6 +641,76 @@ class FewThreadsTest(unittest.TestCase):
                     self.assertIn("10 lines", out)
                 with open(name + ".morse") as f:
                     self.assertEqual(f.read(), "... --- ...\n" * 10)
+
+
+class SilentBusTest(unittest.TestCase):
+    """A session bus or accessibility bus that takes connections and never
+    answers held the window back for minutes (the accessibility bridge waits
+    25 s for each reply); now it is left out with one line on stderr."""
+
+    # Well below the wait on a silent bus (67 s and more), well above a start.
+    BOUND = 50.0
+
+    def silent_bus(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(lambda: shutil.rmtree(folder, ignore_errors=True))
+        path = os.path.join(folder, "bus")
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.bind(path)
+        server.listen(16)
+        held = []
+
+        def accept():
+            while True:
+                try:
+                    held.append(server.accept()[0])
+                except OSError:
+                    return
+
+        threading.Thread(target=accept, daemon=True).start()
+
+        def close():
+            server.shutdown(socket.SHUT_RDWR)
+            server.close()
+            for connection in held:
+                connection.close()
+
+        self.addCleanup(close)
+        return "unix:path=" + path
+
+    def test_window_comes_up_without_waiting_for_a_silent_bus(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        name = os.path.join(folder.name, "notes.txt")
+        with open(name, "w") as f:
+            f.write("sos\n")
+        zelvane = x11_support.ARGS.zelvane
+        encoder = os.path.join(os.path.dirname(zelvane), "TAVIK.EXE")
+        for variable in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
+            for program, arguments, title in ((zelvane, [], "Zelvane"), (encoder, [name], "TAVIK.EXE - notes.txt")):
+                with self.subTest(f"{os.path.basename(program)}, {variable}"):
+                    env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+                    env[variable] = self.silent_bus()
+                    if os.path.exists(name + ".morse"):
+                        os.remove(name + ".morse")
+                    proc = subprocess.Popen([program, *arguments], env=env, stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.PIPE, text=True)
+                    try:
+                        windows = wait_until(lambda: proc.poll() is not None or visible_windows(title), self.BOUND)
+                        self.assertTrue(windows and proc.poll() is None,
+                                        f"no window within {self.BOUND} s (exit status {proc.poll()})")
+                        if program == encoder:  # closed before its result, the window would end the work
+                            self.assertTrue(wait_until(lambda: os.path.exists(name + ".morse")), "no .morse file")
+                        run("xdotool", "windowactivate", "--sync", str(windows[0]))
+                        run("xdotool", "key", "--clearmodifiers", "alt+x" if program == zelvane else "Escape")
+                        self.assertEqual(proc.wait(x11_support.TIMEOUT), 0)
+                        lines = [line for line in proc.stderr.read().splitlines() if variable in line]
+                        self.assertEqual(len(lines), 1, f"expected one line naming {variable}, saw {lines}")
+                    finally:
+                        if proc.poll() is None:
+                            proc.kill()
+                            proc.wait()
+                        proc.stderr.close()
 
 
 class NoDisplayTest(unittest.TestCase):
