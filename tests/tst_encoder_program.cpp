@@ -528,6 +528,11 @@ void TestEncoderProgram::noThreadToBeHad()
     writeFile(dir_->filePath(QStringLiteral("a.txt")), text);
     QProcess process;
     prepare(process, dir_->path(), {});
+    // LeakSanitizer's check at exit needs a thread of its own.
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    process.setProcessEnvironment(env);
     process.setChildProcessModifier([&cgroup] { cgroup.enter(); });
     process.start(QStringLiteral(TAVIK_EXE), {QStringLiteral("a.txt")});
     const Run run = finish(process);
