@@ -13,6 +13,7 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -36,8 +37,9 @@ struct StartSetup
     bool closeStandard = false; // 0, 1 and 2 closed
     rlim_t fileSizeLimit = 0;   // RLIMIT_FSIZE, when not 0
     bool unreachableDisplay = false;
-    int umask = -1; // set when not -1
-    QString locale; // LC_ALL, when not empty
+    int umask = -1;      // set when not -1
+    QString locale;      // LC_ALL, when not empty
+    bool noProc = false; // /proc unmounted in a mount namespace of its own (root only)
 };
 
 void prepare(QProcess &process, const QString &folder, const StartSetup &setup)
@@ -62,6 +64,11 @@ void prepare(QProcess &process, const QString &folder, const StartSetup &setup)
         }
         if (setup.umask >= 0)
             ::umask(static_cast<mode_t>(setup.umask));
+        if (setup.noProc
+            && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::umount2("/proc", MNT_DETACH) != 0)) {
+            ::_exit(125);
+        }
         if (setup.closeStandard) {
             for (int fd = 0; fd <= 2; ++fd)
                 ::close(fd);
@@ -162,6 +169,7 @@ enum class Hostile {
     NearPathMax,        // a path 10 bytes short of the system's limit
     FileSizeLimit,      // the output would pass RLIMIT_FSIZE
     SignalMidWrite,     // a signal that ends the process, while the output is written
+    SignalNoProc,       // the same without /proc: the temporary is a hidden file
     IgnoredSignal,      // a signal ignored at start, sent while the output is written
     ClosedStandard,     // started with 0, 1 and 2 closed
     UnreachableDisplay, // DISPLAY names no server, the report goes to a pipe
@@ -646,6 +654,7 @@ void TestEncoderProgram::hostile_data()
     QTest::addRow("SIGPIPE mid-write") << Hostile::SignalMidWrite << int(SIGPIPE);
     QTest::addRow("SIGQUIT mid-write") << Hostile::SignalMidWrite << int(SIGQUIT);
     QTest::addRow("SIGKILL mid-write") << Hostile::SignalMidWrite << int(SIGKILL);
+    QTest::addRow("SIGTERM mid-write, no /proc") << Hostile::SignalNoProc << int(SIGTERM);
     QTest::addRow("SIGHUP ignored at start (nohup)") << Hostile::IgnoredSignal << int(SIGHUP);
     QTest::addRow("SIGINT ignored at start") << Hostile::IgnoredSignal << int(SIGINT);
     QTest::addRow("0, 1 and 2 closed") << Hostile::ClosedStandard << 0;
@@ -730,8 +739,11 @@ void TestEncoderProgram::hostile()
         break;
     }
     case Hostile::SignalMidWrite:
+    case Hostile::SignalNoProc:
     case Hostile::IgnoredSignal:
     case Hostile::ClosedStandard: {
+        if (hostile == Hostile::SignalNoProc && !isRoot())
+            QSKIP("unmounting /proc in a mount namespace needs root");
         // A pipe as the input holds the encoder mid-work for as long as the
         // test needs: its temporary output is there, and more is to come.
         const QString input = dir_->filePath(QStringLiteral("pipe.txt"));
@@ -739,6 +751,7 @@ void TestEncoderProgram::hostile()
         StartSetup setup;
         setup.closeStandard = hostile == Hostile::ClosedStandard;
         setup.ignoredSignal = hostile == Hostile::IgnoredSignal ? signalNumber : 0;
+        setup.noProc = hostile == Hostile::SignalNoProc;
         QProcess process;
         prepare(process, root, setup);
         process.start(QStringLiteral(TAVIK_EXE), {input});
@@ -749,6 +762,13 @@ void TestEncoderProgram::hostile()
         const auto pid = process.processId();
         ZELVANE_TRY_VERIFY_WITH_TIMEOUT(writingTemporary(pid, root, input), 30000);
 
+        if (hostile == Hostile::SignalNoProc) {
+            // It cannot name a file that has no name: the hidden temporary is there.
+            const QStringList names = entries(root);
+            QVERIFY2(std::any_of(names.begin(), names.end(),
+                                 [](const QString &name) { return name.startsWith(QLatin1Char('.')); }),
+                     qPrintable(names.join(QLatin1Char(' '))));
+        }
         if (hostile == Hostile::ClosedStandard) {
             for (int fd = 0; fd <= 2; ++fd) {
                 const QString link = QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd);
@@ -757,7 +777,7 @@ void TestEncoderProgram::hostile()
         } else {
             QCOMPARE(::kill(static_cast<pid_t>(pid), signalNumber), 0);
         }
-        if (hostile == Hostile::SignalMidWrite) {
+        if (hostile == Hostile::SignalMidWrite || hostile == Hostile::SignalNoProc) {
             QVERIFY(process.waitForFinished(30000));
             ::close(writer);
             QCOMPARE(process.exitStatus(), QProcess::CrashExit);

@@ -341,6 +341,24 @@ class AboutWindowTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: z.focused() == z.window), "the focus did not come back")
 
 
+def writing_temporary(pid, folder, input_path):
+    """Whether the process has its temporary output open in `folder`, with a
+    name or none yet (O_TMPFILE)."""
+    prefix = os.path.realpath(folder) + "/"
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return False
+    for fd in fds:
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith(prefix) and target != os.path.realpath(input_path):
+            return True
+    return False
+
+
 class EndToEndTest(unittest.TestCase):
     def test_typed_name_enter_gives_the_morse_file_and_the_encoder_window(self):
         folder = tempfile.TemporaryDirectory()
@@ -415,7 +433,7 @@ class EndToEndTest(unittest.TestCase):
         self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
         with open(fifo, "wb") as writer:
             writer.write(b"sos sos\n" * 100000)
-            self.assertTrue(wait_until(lambda: len(os.listdir(folder.name)) == 2), "no temporary output")
+            self.assertTrue(wait_until(lambda: writing_temporary(proc.pid, folder.name, fifo)), "no temporary output")
             xvfb.terminate()
             xvfb.wait()
             try:
