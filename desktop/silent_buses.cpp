@@ -145,13 +145,25 @@ void dropSilentBuses(const char *program)
     constexpr std::chrono::seconds limit(2);
     for (const char *variable : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"}) {
         const char *value = std::getenv(variable);
-        if (!value || !*value || probeBus(value, limit) != BusAnswer::Silent)
+        std::string address = value ? value : "";
+        // Without a session bus named, libdbus takes the user's bus socket.
+        const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!value && std::string_view(variable) == "DBUS_SESSION_BUS_ADDRESS" && runtime && *runtime) {
+            address = "unix:path=";
+            for (const char c : std::string(runtime) + "/bus")
+                address += c == '%' ? std::string("%25") : std::string(1, c);
+        }
+        if (address.empty() || probeBus(address, limit) != BusAnswer::Silent)
             continue;
-        std::fprintf(stderr, "%s: the bus that %s names does not answer within %lld s; not used\n", program, variable,
+        const std::string bus = value ? std::string("the bus that ") + variable + " names"
+                                      : std::string("the session bus in XDG_RUNTIME_DIR");
+        std::fprintf(stderr, "%s: %s does not answer within %lld s; not used\n", program, bus.c_str(),
                      static_cast<long long>(limit.count()));
-        // With the variable set to nothing, libdbus fails at once, where
-        // without it it would look for a session bus elsewhere.
-        setenv(variable, "", 1);
+        // Set to nothing, AT_SPI_BUS_ADDRESS sends the bridge to the session
+        // bus for the accessibility bus. A session bus address that is empty
+        // or unset makes libdbus take $XDG_RUNTIME_DIR/bus (or launch a bus);
+        // one of no known kind it refuses at once.
+        setenv(variable, std::string_view(variable) == "AT_SPI_BUS_ADDRESS" ? "" : "disabled:", 1);
     }
 }
 

@@ -19,11 +19,13 @@ BusAnswer probeBus(const std::string &address, std::chrono::milliseconds limit);
 // The toolkit's accessibility bridge connects to the accessibility bus and
 // the session bus while the first window is built, and waits for each reply
 // for 25 seconds, a minute or two in all where a bus never answers. Before
-// the toolkit starts, each of those buses named in the environment that is
-// silent for two seconds is set to nothing (for this program and the ones
-// it starts): the bridge then finds no accessibility bus there (it asks the
-// session bus for one), or no session bus. One line on standard error,
-// after `program: `, says which.
+// the toolkit starts, each of those buses named in the environment (or the
+// user's session bus socket, $XDG_RUNTIME_DIR/bus, where no session bus is
+// named) that is silent for two seconds is replaced, for this program and
+// the ones it starts: AT_SPI_BUS_ADDRESS by nothing, so that the bridge asks
+// the session bus for the accessibility bus; DBUS_SESSION_BUS_ADDRESS by an
+// address libdbus refuses at once ("disabled:"), so that there is no session
+// bus. One line on standard error, after `program: `, says which.
 void dropSilentBuses(const char *program);
 
 } // namespace zelvane

@@ -670,7 +670,7 @@ class SilentBusTest(unittest.TestCase):
     BOUND = 50.0
 
     def silent_bus(self):
-        folder = tempfile.mkdtemp()
+        folder = tempfile.mkdtemp()  # 0700, as a runtime folder is
         self.addCleanup(lambda: shutil.rmtree(folder, ignore_errors=True))
         path = os.path.join(folder, "bus")
         server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -704,11 +704,18 @@ class SilentBusTest(unittest.TestCase):
             f.write("sos\n")
         zelvane = x11_support.ARGS.zelvane
         encoder = os.path.join(os.path.dirname(zelvane), "TAVIK.EXE")
-        for variable in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
+        # The third: no session bus named, and a silent one where libdbus
+        # then looks, $XDG_RUNTIME_DIR/bus.
+        for variable in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
             for program, arguments, title in ((zelvane, [], "Zelvane"), (encoder, [name], "TAVIK.EXE - notes.txt")):
                 with self.subTest(f"{os.path.basename(program)}, {variable}"):
                     env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
-                    env[variable] = self.silent_bus()
+                    address = self.silent_bus()
+                    if variable == "XDG_RUNTIME_DIR":
+                        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+                        env[variable] = os.path.dirname(address[len("unix:path="):])
+                    else:
+                        env[variable] = address
                     if os.path.exists(name + ".morse"):
                         os.remove(name + ".morse")
                     proc = subprocess.Popen([program, *arguments], env=env, stdout=subprocess.DEVNULL,
