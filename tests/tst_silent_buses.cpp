@@ -132,8 +132,9 @@ void TestSilentBuses::probe()
                                   .toStdString();
     const BusAnswer answer = probeBus(value, std::chrono::milliseconds(500));
     QVERIFY2((answer == BusAnswer::Silent) == silent,
-             qPrintable(QStringLiteral("%1: expected %2").arg(QString::fromStdString(value),
-                                                              silent ? QStringLiteral("silent") : QStringLiteral("answers"))));
+             qPrintable(QStringLiteral("%1: expected %2")
+                            .arg(QString::fromStdString(value),
+                                 silent ? QStringLiteral("silent") : QStringLiteral("answers"))));
 }
 
 QTEST_GUILESS_MAIN(TestSilentBuses)
