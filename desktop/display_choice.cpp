@@ -100,15 +100,13 @@ std::string noDisplayReason(const DisplayEnvironment &environment)
     return xReason(environment) + "; " + waylandReason(environment);
 }
 
-ToolkitArguments::ToolkitArguments(const char *program, const QByteArray &platform, int argc, char *const *argv)
+ToolkitArguments::ToolkitArguments(const char *program, const QByteArray &platform)
 {
     words_.emplace_back(program);
     if (!platform.isEmpty()) {
         words_.emplace_back("-platform");
         words_.push_back(platform);
     }
-    for (int i = 1; i < argc; ++i)
-        words_.emplace_back(argv[i]);
     for (QByteArray &word : words_)
         pointers_.push_back(word.data());
     pointers_.push_back(nullptr);

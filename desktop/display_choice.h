@@ -36,12 +36,14 @@ QByteArray choosePlatform(const DisplayEnvironment &environment);
 // Why no window could be opened, in one line naming the variables involved.
 std::string noDisplayReason(const DisplayEnvironment &environment);
 
-// The toolkit's command line: the program's name, the chosen platform, then
-// the given arguments. Kept alive for as long as the application object.
+// The toolkit's command line: the program's name and the chosen platform,
+// nothing from the program's own command line, where the toolkit would take
+// options (-reverse, -stylesheet FILE, -platform ...) meant for no one. Kept
+// alive for as long as the application object.
 class ToolkitArguments
 {
 public:
-    ToolkitArguments(const char *program, const QByteArray &platform, int argc = 0, char *const *argv = nullptr);
+    ToolkitArguments(const char *program, const QByteArray &platform);
     ToolkitArguments(const ToolkitArguments &) = delete;
     ToolkitArguments &operator=(const ToolkitArguments &) = delete;
 

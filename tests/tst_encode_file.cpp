@@ -128,7 +128,9 @@ int moments = 0;
 void lookAtTemporary(int fd)
 {
     ++moments;
-    const QByteArray path = QFile::encodeName(QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd)));
+    // Through the descriptor the reader's process inherits: the file's own
+    // access answers, whether or not it has a name yet.
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(fd);
     if (readerMayOpen(path) && !readerMayOpen(watchedInput)) {
         struct stat info = {};
         ::fstat(fd, &info);
@@ -209,17 +211,27 @@ void TestEncodeFile::outputNoMoreReadableThanInput_data()
     QTest::addColumn<int>("outputMode");
     QTest::addColumn<bool>("noAcls");   // on a file system that has no ACLs (ramfs)
     QTest::addColumn<bool>("inputAcl"); // the input has an ACL that names another user
+    QTest::addColumn<bool>("unnamed");  // the temporary has no name (O_TMPFILE), or is a hidden file
 
-    QTest::addRow("private input") << 0600 << 022 << false << 0600 << false << false;
-    QTest::addRow("private input, no umask") << 0600 << 0 << false << 0600 << false << false;
-    QTest::addRow("private input over an older output") << 0600 << 022 << true << 0600 << false << false;
-    QTest::addRow("shared input, umask 027") << 0664 << 027 << false << 0640 << false << false;
-    QTest::addRow("read-only input") << 0444 << 022 << false << 0444 << false << false;
-    QTest::addRow("shared input, umask 027, no ACLs") << 0664 << 027 << false << 0640 << true << false;
-    // The ACL's entries of the owner, the mask and others are cut as the mode
-    // would be; the mode's group bits are the mask's.
-    QTest::addRow("shared input with an ACL, umask 027") << 0664 << 027 << false << 0640 << false << true;
-    QTest::addRow("shared input with an ACL, umask 022") << 0666 << 022 << false << 0644 << false << true;
+    for (const bool unnamed : {true, false}) {
+        const char *temporary = unnamed ? "unnamed temporary" : "hidden temporary";
+        QTest::addRow("private input, %s", temporary) << 0600 << 022 << false << 0600 << false << false << unnamed;
+        QTest::addRow("private input, no umask, %s", temporary)
+            << 0600 << 0 << false << 0600 << false << false << unnamed;
+        QTest::addRow("private input over an older output, %s", temporary)
+            << 0600 << 022 << true << 0600 << false << false << unnamed;
+        QTest::addRow("shared input, umask 027, %s", temporary)
+            << 0664 << 027 << false << 0640 << false << false << unnamed;
+        QTest::addRow("read-only input, %s", temporary) << 0444 << 022 << false << 0444 << false << false << unnamed;
+        QTest::addRow("shared input, umask 027, no ACLs, %s", temporary)
+            << 0664 << 027 << false << 0640 << true << false << unnamed;
+        // The ACL's entries of the owner, the mask and others are cut as the
+        // mode would be; the mode's group bits are the mask's.
+        QTest::addRow("shared input with an ACL, umask 027, %s", temporary)
+            << 0664 << 027 << false << 0640 << false << true << unnamed;
+        QTest::addRow("shared input with an ACL, umask 022, %s", temporary)
+            << 0666 << 022 << false << 0644 << false << true << unnamed;
+    }
 }
 
 void TestEncodeFile::outputNoMoreReadableThanInput()
@@ -230,6 +242,9 @@ void TestEncodeFile::outputNoMoreReadableThanInput()
     QFETCH(int, outputMode);
     QFETCH(bool, noAcls);
     QFETCH(bool, inputAcl);
+    QFETCH(bool, unnamed);
+    setUnnamedTemporaries(unnamed);
+    auto unnamedByDefault = qScopeGuard([] { setUnnamedTemporaries(true); });
 
     QTemporaryDir dir;
     if (noAcls) {
@@ -263,6 +278,8 @@ void TestEncodeFile::outputNoMoreReadableThanInput()
     struct stat info = {};
     QCOMPARE(::stat(QFile::encodeName(input + QStringLiteral(".morse")).constData(), &info), 0);
     QCOMPARE(QString::number(info.st_mode & 07777, 8), QString::number(outputMode, 8)); // in octal, as modes are read
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+             2);
 }
 
 void TestEncodeFile::outputNeverOpenToOthers_data()
@@ -270,11 +287,16 @@ void TestEncodeFile::outputNeverOpenToOthers_data()
     QTest::addColumn<bool>("setgidFolder"); // the folder gives new files the reader's group
     QTest::addColumn<bool>("folderAcl");    // the folder's default ACL names the reader
     QTest::addColumn<bool>("inputAcl");     // the input's own ACL names the reader
-    QTest::addRow("setgid folder of the reader's group") << true << false << false;
-    QTest::addRow("folder's default ACL names the reader") << false << true << false;
-    QTest::addRow("setgid folder with a default ACL") << true << true << false;
-    QTest::addRow("input's ACL names the reader") << false << false << true;
-    QTest::addRow("input's ACL names the reader, in a setgid folder with a default ACL") << true << true << true;
+    QTest::addColumn<bool>("unnamed");      // the temporary has no name (O_TMPFILE), or is a hidden file
+    for (const bool unnamed : {true, false}) {
+        const char *temporary = unnamed ? "unnamed temporary" : "hidden temporary";
+        QTest::addRow("setgid folder of the reader's group, %s", temporary) << true << false << false << unnamed;
+        QTest::addRow("folder's default ACL names the reader, %s", temporary) << false << true << false << unnamed;
+        QTest::addRow("setgid folder with a default ACL, %s", temporary) << true << true << false << unnamed;
+        QTest::addRow("input's ACL names the reader, %s", temporary) << false << false << true << unnamed;
+        QTest::addRow("input's ACL names the reader, in a setgid folder with a default ACL, %s", temporary)
+            << true << true << true << unnamed;
+    }
 }
 
 void TestEncodeFile::outputNeverOpenToOthers()
@@ -282,6 +304,9 @@ void TestEncodeFile::outputNeverOpenToOthers()
     QFETCH(bool, setgidFolder);
     QFETCH(bool, folderAcl);
     QFETCH(bool, inputAcl);
+    QFETCH(bool, unnamed);
+    setUnnamedTemporaries(unnamed);
+    auto unnamedByDefault = qScopeGuard([] { setUnnamedTemporaries(true); });
     if (::geteuid() != 0 || asReader({}) != 0)
         QSKIP("asking another user's view of a file needs root, with the right to become another user");
 

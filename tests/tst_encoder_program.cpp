@@ -13,6 +13,7 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -37,8 +38,9 @@ struct StartSetup
     bool closeStandard = false; // 0, 1 and 2 closed
     rlim_t fileSizeLimit = 0;   // RLIMIT_FSIZE, when not 0
     bool unreachableDisplay = false;
-    int umask = -1; // set when not -1
-    QString locale; // LC_ALL, when not empty
+    int umask = -1;      // set when not -1
+    QString locale;      // LC_ALL, when not empty
+    bool noProc = false; // /proc unmounted in a mount namespace of its own (root only)
 };
 
 void prepare(QProcess &process, const QString &folder, const StartSetup &setup)
@@ -63,6 +65,11 @@ void prepare(QProcess &process, const QString &folder, const StartSetup &setup)
         }
         if (setup.umask >= 0)
             ::umask(static_cast<mode_t>(setup.umask));
+        if (setup.noProc
+            && (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || ::umount2("/proc", MNT_DETACH) != 0)) {
+            ::_exit(125);
+        }
         if (setup.closeStandard) {
             for (int fd = 0; fd <= 2; ++fd)
                 ::close(fd);
@@ -138,11 +145,21 @@ int openFifoWriter(const QString &path)
     return -1;
 }
 
-bool hasHiddenFile(const QString &folder)
+// Whether the process has its temporary output open in `folder`: a file
+// there other than `input`, with a name or none yet (O_TMPFILE).
+bool writingTemporary(qint64 pid, const QString &folder, const QString &input)
 {
-    const QStringList names = entries(folder);
-    return std::any_of(names.begin(), names.end(),
-                       [](const QString &name) { return name.startsWith(QLatin1Char('.')); });
+    const QByteArray prefix = QFile::encodeName(QDir(folder).canonicalPath()) + '/';
+    const QByteArray inputPath = QFile::encodeName(QFileInfo(input).canonicalFilePath());
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QStringList names = QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(names.begin(), names.end(), [&](const QString &fd) {
+        char target[PATH_MAX];
+        const ssize_t size = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target,
+                                        sizeof target);
+        const QByteArray link(target, size > 0 ? size : 0);
+        return link.startsWith(prefix) && link != inputPath;
+    });
 }
 
 enum class Failure {
@@ -162,6 +179,7 @@ enum class Hostile {
     NearPathMax,        // a path 10 bytes short of the system's limit
     FileSizeLimit,      // the output would pass RLIMIT_FSIZE
     SignalMidWrite,     // a signal that ends the process, while the output is written
+    SignalNoProc,       // the same without /proc: the temporary is a hidden file
     IgnoredSignal,      // a signal ignored at start, sent while the output is written
     ClosedStandard,     // started with 0, 1 and 2 closed
     UnreachableDisplay, // DISPLAY names no server, the report goes to a pipe
@@ -186,6 +204,10 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void noRoomLeavesNothing();
+    void lostReport_data();
+    void lostReport();
+    void noThreadToBeHad_data();
+    void noThreadToBeHad();
     void outputTakesTheInputsGroup_data();
     void outputTakesTheInputsGroup();
     void hostile_data();
@@ -416,6 +438,161 @@ void TestEncoderProgram::noRoomLeavesNothing()
     QCOMPARE(readFile(input), text);
 }
 
+enum class ReportTo { FullDisk, FullDiskBoth, ClosedPipe };
+
+void TestEncoderProgram::lostReport_data()
+{
+    QTest::addColumn<ReportTo>("reportTo");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("report to /dev/full") << ReportTo::FullDisk
+                                         << "TAVIK.EXE: cannot write the report: No space left on device";
+    QTest::addRow("report and errors to /dev/full") << ReportTo::FullDiskBoth << QString();
+    QTest::addRow("report to a closed pipe, SIGPIPE ignored")
+        << ReportTo::ClosedPipe << "TAVIK.EXE: cannot write the report: Broken pipe";
+}
+
+void TestEncoderProgram::lostReport()
+{
+    QFETCH(ReportTo, reportTo);
+    QFETCH(QString, message);
+
+    // A report that cannot be written is a failure, said where it can be;
+    // the .morse file stays as written.
+    writeFile(dir_->filePath(QStringLiteral("a.txt")), "SOS\n");
+    QProcess process;
+    int pipeEnds[2] = {-1, -1};
+    if (reportTo == ReportTo::ClosedPipe) {
+        QCOMPARE(::pipe(pipeEnds), 0);
+        ::close(pipeEnds[0]);
+    }
+    prepare(process, dir_->path(), {});
+    if (reportTo == ReportTo::ClosedPipe) {
+        process.setChildProcessModifier([fd = pipeEnds[1]] {
+            ::signal(SIGPIPE, SIG_IGN);
+            ::dup2(fd, STDOUT_FILENO);
+        });
+    } else {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    }
+    if (reportTo == ReportTo::FullDiskBoth)
+        process.setStandardErrorFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(TAVIK_EXE), {QStringLiteral("a.txt")});
+    if (pipeEnds[1] >= 0)
+        ::close(pipeEnds[1]);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    if (reportTo != ReportTo::FullDiskBoth)
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(), message);
+    QCOMPARE(readFile(dir_->filePath(QStringLiteral("a.txt.morse"))), QByteArray("... --- ...\n"));
+    QCOMPARE(entries(dir_->path()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a.txt.morse")}));
+}
+
+namespace {
+
+// A cgroup of the pids controller (cgroup v2 or v1) that limits its tasks,
+// threads included, to `max`; root only. Empty path where there is none.
+class PidsCgroup
+{
+public:
+    explicit PidsCgroup(int max)
+    {
+        QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+        if (geteuid() != 0 || !mounts.open(QIODevice::ReadOnly))
+            return;
+        const QString name = QStringLiteral("zelvane-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(max);
+        for (const QByteArray &line : mounts.readAll().split('\n')) {
+            // "id parent dev root mountpoint options - type source superoptions"
+            const QList<QByteArray> fields = line.split(' ');
+            const qsizetype dash = fields.indexOf("-");
+            if (dash < 0 || dash + 3 >= fields.size())
+                continue;
+            const QString mountPoint = QString::fromLocal8Bit(fields[4]);
+            const bool v2 = fields[dash + 1] == "cgroup2";
+            const bool v1 = fields[dash + 1] == "cgroup" && fields[dash + 3].split(',').contains("pids");
+            if (v2) {
+                QFile controllers(mountPoint + QStringLiteral("/cgroup.controllers"));
+                if (!controllers.open(QIODevice::ReadOnly) || !controllers.readAll().split(' ').contains("pids"))
+                    continue;
+                QFile subtree(mountPoint + QStringLiteral("/cgroup.subtree_control"));
+                if (subtree.open(QIODevice::WriteOnly))
+                    subtree.write("+pids");
+            } else if (!v1) {
+                continue;
+            }
+            const QString path = mountPoint + QLatin1Char('/') + name;
+            if (!QDir().mkdir(path))
+                continue;
+            QFile limit(path + QStringLiteral("/pids.max"));
+            if (limit.open(QIODevice::WriteOnly) && limit.write(QByteArray::number(max)) > 0 && limit.flush()) {
+                path_ = path;
+                procs_ = QFile::encodeName(path + QStringLiteral("/cgroup.procs"));
+                return;
+            }
+            QDir().rmdir(path);
+        }
+    }
+    ~PidsCgroup()
+    {
+        if (!path_.isEmpty())
+            QDir().rmdir(path_);
+    }
+    PidsCgroup(const PidsCgroup &) = delete;
+    PidsCgroup &operator=(const PidsCgroup &) = delete;
+
+    bool isValid() const { return !path_.isEmpty(); }
+
+    // Moves the calling process into it: for a child before its exec.
+    void enter() const
+    {
+        const int fd = ::open(procs_.constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || ::write(fd, "0", 1) != 1)
+            ::_exit(125);
+        ::close(fd);
+    }
+
+private:
+    QString path_;
+    QByteArray procs_;
+};
+
+} // namespace
+
+void TestEncoderProgram::noThreadToBeHad_data()
+{
+    QTest::addColumn<int>("maxTasks");
+    QTest::addRow("pids.max 1") << 1;
+    QTest::addRow("pids.max 2") << 2;
+    QTest::addRow("pids.max 3") << 3;
+}
+
+void TestEncoderProgram::noThreadToBeHad()
+{
+    QFETCH(int, maxTasks);
+
+    // Where no thread, or only a few, can be started, the encoder does the
+    // work on the threads it has: several pieces, so that some are encoded
+    // on the calling thread.
+    const PidsCgroup cgroup(maxTasks);
+    if (!cgroup.isValid())
+        QSKIP("needs root and a writable pids cgroup controller (v1 or v2)");
+    const QByteArray text = QByteArray("sos\n").repeated(300000);
+    writeFile(dir_->filePath(QStringLiteral("a.txt")), text);
+    QProcess process;
+    prepare(process, dir_->path(), {});
+    // LeakSanitizer's check at exit needs a thread of its own.
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    process.setProcessEnvironment(env);
+    process.setChildProcessModifier([&cgroup] { cgroup.enter(); });
+    process.start(QStringLiteral(TAVIK_EXE), {QStringLiteral("a.txt")});
+    const Run run = finish(process);
+    QVERIFY2(run.exitCode == 0, qPrintable(QStringLiteral("exit code %1: %2").arg(run.exitCode).arg(run.err)));
+    QVERIFY2(run.out.contains(QStringLiteral("300000 lines, 1200000 characters: 900000 encoded")), qPrintable(run.out));
+    QCOMPARE(readFile(dir_->filePath(QStringLiteral("a.txt.morse"))), QByteArray("... --- ...\n").repeated(300000));
+}
+
 namespace {
 
 std::vector<gid_t> ownGroups()
@@ -520,6 +697,8 @@ void TestEncoderProgram::hostile_data()
     QTest::addRow("SIGALRM mid-write") << Hostile::SignalMidWrite << int(SIGALRM);
     QTest::addRow("SIGPIPE mid-write") << Hostile::SignalMidWrite << int(SIGPIPE);
     QTest::addRow("SIGQUIT mid-write") << Hostile::SignalMidWrite << int(SIGQUIT);
+    QTest::addRow("SIGKILL mid-write") << Hostile::SignalMidWrite << int(SIGKILL);
+    QTest::addRow("SIGTERM mid-write, no /proc") << Hostile::SignalNoProc << int(SIGTERM);
     QTest::addRow("SIGHUP ignored at start (nohup)") << Hostile::IgnoredSignal << int(SIGHUP);
     QTest::addRow("SIGINT ignored at start") << Hostile::IgnoredSignal << int(SIGINT);
     QTest::addRow("0, 1 and 2 closed") << Hostile::ClosedStandard << 0;
@@ -604,8 +783,11 @@ void TestEncoderProgram::hostile()
         break;
     }
     case Hostile::SignalMidWrite:
+    case Hostile::SignalNoProc:
     case Hostile::IgnoredSignal:
     case Hostile::ClosedStandard: {
+        if (hostile == Hostile::SignalNoProc && !isRoot())
+            QSKIP("unmounting /proc in a mount namespace needs root");
         // A pipe as the input holds the encoder mid-work for as long as the
         // test needs: its temporary output is there, and more is to come.
         const QString input = dir_->filePath(QStringLiteral("pipe.txt"));
@@ -613,6 +795,7 @@ void TestEncoderProgram::hostile()
         StartSetup setup;
         setup.closeStandard = hostile == Hostile::ClosedStandard;
         setup.ignoredSignal = hostile == Hostile::IgnoredSignal ? signalNumber : 0;
+        setup.noProc = hostile == Hostile::SignalNoProc;
         QProcess process;
         prepare(process, root, setup);
         process.start(QStringLiteral(TAVIK_EXE), {input});
@@ -620,9 +803,16 @@ void TestEncoderProgram::hostile()
         QVERIFY(writer >= 0);
         const QByteArray text = QByteArray("sos ").repeated(1000);
         QCOMPARE(::write(writer, text.constData(), std::size_t(text.size())), ssize_t(text.size()));
-        ZELVANE_TRY_VERIFY_WITH_TIMEOUT(hasHiddenFile(root), 30000);
         const auto pid = process.processId();
+        ZELVANE_TRY_VERIFY_WITH_TIMEOUT(writingTemporary(pid, root, input), 30000);
 
+        if (hostile == Hostile::SignalNoProc) {
+            // It cannot name a file that has no name: the hidden temporary is there.
+            const QStringList names = entries(root);
+            QVERIFY2(std::any_of(names.begin(), names.end(),
+                                 [](const QString &name) { return name.startsWith(QLatin1Char('.')); }),
+                     qPrintable(names.join(QLatin1Char(' '))));
+        }
         if (hostile == Hostile::ClosedStandard) {
             for (int fd = 0; fd <= 2; ++fd) {
                 const QString link = QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(fd);
@@ -631,7 +821,7 @@ void TestEncoderProgram::hostile()
         } else {
             QCOMPARE(::kill(static_cast<pid_t>(pid), signalNumber), 0);
         }
-        if (hostile == Hostile::SignalMidWrite) {
+        if (hostile == Hostile::SignalMidWrite || hostile == Hostile::SignalNoProc) {
             QVERIFY(process.waitForFinished(30000));
             ::close(writer);
             QCOMPARE(process.exitStatus(), QProcess::CrashExit);

@@ -5,6 +5,7 @@
 #include "main_window.h"
 #include "process_basics.h"
 #include "scale_settings.h"
+#include "silent_buses.h"
 #include "zelvane/product.h"
 
 #include <QApplication>
@@ -37,8 +38,13 @@ int main(int argc, char *argv[])
         noDisplay();
 #endif
 
+    // Zelvane takes no arguments: they are left out, and said to be, so that
+    // a name given here is not taken for one the encoder was started on.
+    if (argc > 1)
+        std::fputs("zelvane: takes no command-line arguments; ignoring them\n", stderr);
     zelvane::dropUnusableScaleSettings("zelvane");
-    zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment), argc, argv);
+    zelvane::dropSilentBuses("zelvane");
+    zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment));
     std::optional<QApplication> app;
     zelvane::startToolkit([&] { app.emplace(arguments.argc(), arguments.argv()); }, noDisplay);
 

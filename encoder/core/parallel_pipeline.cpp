@@ -7,6 +7,8 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -194,8 +196,15 @@ private:
 
 Step encodeInParallel(PieceReader &reader, FileLayer &files, FileResult &result, unsigned threads)
 {
-    ParallelRun run(reader, files, result, threads);
-    return run.run();
+    std::optional<ParallelRun> run;
+    try {
+        run.emplace(reader, files, result, threads);
+    } catch (const std::system_error &) {
+        // No thread to be had (the user's process limit, a cgroup's
+        // pids.max): nothing was read yet, so this thread does it all.
+        return encodeInTurn(reader, files, result);
+    }
+    return run->run();
 }
 
 } // namespace tavik

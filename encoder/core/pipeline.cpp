@@ -59,6 +59,8 @@ Step writeMorse(FileLayer &files, FileResult &result, std::string_view morse)
     return files.write(morse.data(), morse.size());
 }
 
+} // namespace
+
 // One piece after another, on this thread alone: one encoder reads them in
 // turn, as it would the whole text, and no joining is needed.
 Step encodeInTurn(PieceReader &reader, FileLayer &files, FileResult &result)
@@ -80,6 +82,8 @@ Step encodeInTurn(PieceReader &reader, FileLayer &files, FileResult &result)
     result.stats = encoder.stats();
     return {};
 }
+
+namespace {
 
 Step encodeAll(FileLayer &files, FileResult &result, Progress *progress, const Plan &plan)
 {

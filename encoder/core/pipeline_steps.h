@@ -67,7 +67,13 @@ void joinPiece(PieceJoiner &joiner, Slot &slot, FileResult &result);
 // Writes the piece's separator and Morse.
 Step writePiece(FileLayer &files, const Slot &slot);
 
-// Encodes all pieces with up to `threads` at once, and a writer thread.
+// Encodes all pieces in turn on the calling thread. Returns how reading or
+// writing failed, or none; the counts go to `result`.
+Step encodeInTurn(PieceReader &reader, FileLayer &files, FileResult &result);
+
+// Encodes all pieces with up to `threads` at once, and a writer thread, or
+// in turn on the calling thread when no writer thread can be started; a
+// piece whose thread cannot be started is encoded on the calling thread.
 // Returns how reading or writing failed, or none; the counts go to `result`.
 Step encodeInParallel(PieceReader &reader, FileLayer &files, FileResult &result, unsigned threads);
 

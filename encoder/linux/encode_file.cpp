@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -30,6 +31,7 @@ std::atomic<int> temporaryState{SlotFree};
 int temporaryFolder = -1;
 std::string temporaryName; // read by the handlers only while the slot is active
 std::atomic<TemporaryChanged> temporaryChanged{nullptr};
+std::atomic<bool> unnamedTemporaries{true};
 
 void reportChange(int fd)
 {
@@ -178,9 +180,9 @@ Access outputAccess(const struct stat &input, const std::string &inputAcl, mode_
     return access;
 }
 
-// The output while it is written: a hidden file beside it, removed when this
-// goes out of scope unless it was committed, and meanwhile known to the
-// signal and exit handlers.
+// The output while it is written: a file with no name in its folder, or a
+// hidden file beside it, removed when this goes out of scope unless it was
+// committed; while it has a name, known to the signal and exit handlers.
 class TemporaryOutput
 {
 public:
@@ -191,20 +193,22 @@ public:
 
     // Creates it in the folder `folder`, open to its owner alone, whatever
     // the folder would give others: a group by its setgid bit, readers by
-    // its default ACL. Returns 0 or an error number.
+    // its default ACL. Where the file system can, it has no name until it is
+    // committed (O_TMPFILE), so that a process killed meanwhile (SIGKILL,
+    // which no handler sees) leaves nothing; elsewhere it is a hidden file
+    // beside the output. Returns 0 or an error number.
     int create(int folder, const std::string &outputName)
     {
-        // Named after the output, cut so that the name is legal whenever the
-        // output's own is: "." + name + "." + 6 random letters.
-        const std::string stem = "." + outputName.substr(0, std::min<std::size_t>(outputName.size(), NAME_MAX - 8))
-            + ".";
-        static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        std::random_device random;
-        std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+        folder_ = folder;
+        stem_ = temporaryStem(outputName);
+        if (const int fd = openUnnamed(folder); fd >= 0) {
+            fd_ = fd;
+            unnamed_ = true;
+            reportChange(fd_);
+            return 0;
+        }
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = stem;
-            for (int i = 0; i < 6; ++i)
-                name += letters[pick(random)];
+            std::string name = hiddenName(stem_);
             // Announced before it is made: the process may end on another
             // thread at any moment, and must then find it, or make none.
             if (!announce(folder, name))
@@ -273,6 +277,8 @@ public:
     {
         if (fsync(fd_) != 0)
             return errno;
+        if (unnamed_)
+            return commitUnnamed(outputName);
         const int fd = fd_;
         fd_ = -1;
         if (close(fd) != 0)
@@ -285,6 +291,82 @@ public:
     }
 
 private:
+    // Named after the output, cut so that the name is legal whenever the
+    // output's own is: "." + name + "." + 6 random letters.
+    static std::string temporaryStem(const std::string &outputName)
+    {
+        return "." + outputName.substr(0, std::min<std::size_t>(outputName.size(), NAME_MAX - 8)) + ".";
+    }
+
+    static std::string hiddenName(const std::string &stem)
+    {
+        static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device random;
+        std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+        std::string name = stem;
+        for (int i = 0; i < 6; ++i)
+            name += letters[pick(random)];
+        return name;
+    }
+
+    // A file with no name in the folder, or -1 where there can be none: the
+    // file system or the kernel has no O_TMPFILE (EOPNOTSUPP, EISDIR), or
+    // /proc, through which an unprivileged process names it, is not there.
+    // Any other failure is met again, and reported, by the named temporary.
+    static int openUnnamed(int folder)
+    {
+        if (!unnamedTemporaries.load())
+            return -1;
+        const int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd < 0)
+            return -1;
+        struct stat link = {};
+        if (fstatat(AT_FDCWD, descriptorPath(fd).c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    static std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+    // Gives the unnamed file the name `name` in the folder. Returns 0 or an
+    // error number (EEXIST where the name is taken).
+    int giveName(const std::string &name) const
+    {
+        if (linkat(AT_FDCWD, descriptorPath(fd_).c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return errno;
+        return 0;
+    }
+
+    // Names the unnamed file `outputName`: at once where no file has that
+    // name, and otherwise (a link cannot replace a file) through a hidden
+    // name, known to the signal and exit handlers, renamed over the output.
+    // Only a SIGKILL between that link and the rename leaves the hidden file.
+    int commitUnnamed(const std::string &outputName)
+    {
+        int error = giveName(outputName);
+        for (int attempt = 0; error == EEXIST && attempt < 100; ++attempt) {
+            std::string name = hiddenName(stem_);
+            if (!announce(folder_, name))
+                return ECANCELED;
+            error = giveName(name);
+            if (error == 0) {
+                name_ = std::move(name);
+                if (renameat(folder_, name_.c_str(), folder_, outputName.c_str()) != 0)
+                    return errno; // the hidden name is removed with the rest
+                name_.clear();
+            }
+            withdraw();
+        }
+        if (error != 0)
+            return error;
+        // Written and on the disk: a failure to close changes nothing now.
+        close(fd_);
+        fd_ = -1;
+        return 0;
+    }
+
     // False once the process is ending.
     bool announce(int folder, const std::string &name)
     {
@@ -326,6 +408,8 @@ private:
     int folder_ = -1;
     int fd_ = -1;
     std::string name_;
+    std::string stem_;
+    bool unnamed_ = false;
     bool announced_ = false;
 };
 
@@ -461,6 +545,11 @@ void removeTemporaryNow()
 void setTemporaryChangedHook(TemporaryChanged hook)
 {
     temporaryChanged = hook;
+}
+
+void setUnnamedTemporaries(bool allowed)
+{
+    unnamedTemporaries = allowed;
 }
 
 void removeTemporaryOnExit()

@@ -14,14 +14,13 @@ namespace tavik {
 // since the front end splits the typed name at blanks.
 std::string joinArguments(int argc, const char *const argv[]);
 
-// Encodes `inputPath` into `inputPath + ".morse"`, written through a hidden
-// temporary file in the same folder and renamed into place only when
-// complete, so a failure leaves no partial output and an older output
-// untouched. The output gets the input's read and write permissions less the
-// umask, its group (where the user may not give it that group, no group
-// permissions) and its ACL so limited, and none the folder would give; until
-// then it is open to its owner alone. Memory use does not grow with the
-// file's size. The input is only read.
+// Encodes `inputPath` into `inputPath + ".morse"`, written through a
+// temporary file in the same folder (one with no name where the file system
+// has O_TMPFILE, else a hidden one) put into place only when complete, so a
+// failure leaves no partial output and an older output untouched. The output gets the input's read and write
+// permissions less the umask, its group (where the user may not give it that group, no group permissions) and its ACL
+// so limited, and none the folder would give; until then it is open to its owner alone. Memory use does not grow with
+// the file's size. The input is only read.
 FileResult encodeFile(const std::string &inputPath, Progress *progress = nullptr,
                       std::size_t pieceSize = defaultPieceSize);
 
@@ -40,5 +39,10 @@ void removeTemporaryNow();
 // a test can see who may open it at each of those moments. None by default.
 using TemporaryChanged = void (*)(int fd);
 void setTemporaryChangedHook(TemporaryChanged hook);
+
+// For tests: whether the temporary output may be a file with no name
+// (O_TMPFILE), as by default; false makes it the hidden file that file
+// systems without O_TMPFILE get.
+void setUnnamedTemporaries(bool allowed);
 
 } // namespace tavik

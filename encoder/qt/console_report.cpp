@@ -4,8 +4,10 @@
 
 #include "console_text.h"
 #include "encode_file.h"
+#include "process_basics.h"
 #include "report.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace tavik {
@@ -20,9 +22,18 @@ int reportOnConsole(const std::string &fileName)
         std::fprintf(stderr, "TAVIK.EXE: %s\n", forConsole(result.error, charset).c_str());
         return 1;
     }
-    std::fputs(forConsole(formatSummary(result), charset).c_str(), stdout);
-    if (!result.preview.empty())
-        std::printf("Morse text:\n%s", formatPreview(result.preview, 5, 200).c_str());
+    // A report that cannot be written (a full disk, a closed pipe with
+    // SIGPIPE ignored) is a failure, though the .morse file stays as written.
+    errno = 0;
+    bool written = std::fputs(forConsole(formatSummary(result), charset).c_str(), stdout) >= 0;
+    if (written && !result.preview.empty())
+        written = std::printf("Morse text:\n%s", formatPreview(result.preview, 5, 200).c_str()) >= 0;
+    written = std::fflush(stdout) == 0 && written;
+    if (!written) {
+        const int error = errno != 0 ? errno : EIO;
+        std::fprintf(stderr, "TAVIK.EXE: cannot write the report: %s\n", zelvane::errorTextInCLocale(error).c_str());
+        return 1;
+    }
     return 0;
 }
 

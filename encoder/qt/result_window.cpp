@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 
 namespace tavik {
 
@@ -150,12 +151,19 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
 {
     // The work begins at once: a small file's result is there before the
     // window is built, and comes with the event loop's first turn.
-    worker_ = std::jthread([this] {
+    const auto work = [this] {
         result_ = encodeFile(fileName_, &progress_);
         finished_ = true;
         // Delivered on the window's thread; dropped if the window is gone.
         QMetaObject::invokeMethod(this, &ResultWindow::finish, Qt::QueuedConnection);
-    });
+    };
+    try {
+        worker_ = std::jthread(work);
+    } catch (const std::system_error &) {
+        // No thread to be had (the user's process limit, a cgroup's
+        // pids.max): the work is done here, and the window shows its result.
+        work();
+    }
 
     static const bool accessibleFactoryInstalled = [] {
         QAccessible::installFactory(resultWindowAccessible);
@@ -258,7 +266,8 @@ void ResultWindow::finish()
 {
     timer_->stop();
     appearTimer_->stop();
-    worker_.join();
+    if (worker_.joinable())
+        worker_.join();
     done_ = true;
     showResult();
 }

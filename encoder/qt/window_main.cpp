@@ -11,13 +11,20 @@
 #include "process_basics.h"
 #include "result_window.h"
 #include "scale_settings.h"
+#include "silent_buses.h"
 #include "startup_notification.h"
 
 #include <QApplication>
 
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,6 +45,42 @@ zelvane::DisplayEnvironment displayEnvironment;
     std::_Exit(status);
 }
 
+// Whether `count` threads can be had at once beside this one. The toolkit
+// starts threads of its own (its X event reader, the bus connection the
+// accessibility bridge opens, a Wayland event thread) and, where one cannot
+// be started, waits for it for ever or goes on without reading the window
+// system's events. Returns 0 or the error number.
+int threadsToBeHad(unsigned count)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::vector<std::thread> threads;
+    int error = 0;
+    try {
+        while (threads.size() < count) {
+            threads.emplace_back([&] {
+                std::unique_lock lock(mutex);
+                released.wait(lock, [&] { return release; });
+            });
+        }
+    } catch (const std::system_error &failure) {
+        error = failure.code().value() != 0 ? failure.code().value() : EAGAIN;
+    }
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    for (std::thread &thread : threads)
+        thread.join();
+    return error;
+}
+
+// The toolkit's threads, and one for the work beside the window (which,
+// where it cannot be had, is done before the window shows its result).
+constexpr unsigned windowThreads = 3;
+
 } // namespace
 
 // Called by TAVIK.EXE in place of its own main once it found a display named.
@@ -47,10 +90,19 @@ extern "C" __attribute__((visibility("default"))) int tavik_window_main(int argc
     fileName = tavik::joinArguments(argc, argv);
     tavik::removeTemporaryOnExit();
 
+    // Where threads are that scarce (the user's process limit, a cgroup's
+    // pids.max), the window would never come up: report on the console.
+    if (const int error = threadsToBeHad(windowThreads)) {
+        std::fprintf(stderr, "TAVIK.EXE: cannot open its window (%s), reporting here\n",
+                     zelvane::errorTextInCLocale(error).c_str());
+        return tavik::reportOnConsole(fileName);
+    }
+
     // The same window system as Zelvane, which started it with this
     // environment. The arguments are the file's name, not options for the
     // toolkit.
     zelvane::dropUnusableScaleSettings("TAVIK.EXE");
+    zelvane::dropSilentBuses("TAVIK.EXE");
     zelvane::ToolkitArguments arguments(argv[0], zelvane::choosePlatform(displayEnvironment));
     // The toolkit takes the launch's id out of the environment as it starts.
     const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");

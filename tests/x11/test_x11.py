@@ -8,10 +8,13 @@ process. Drives it with xdotool and wmctrl; reads the windows with xprop."""
 import configparser
 import os
 import re
+import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 # The helpers are imported from the source tree: write no byte code there.
@@ -378,6 +381,24 @@ class AboutWindowTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: z.focused() == z.window), "the focus did not come back")
 
 
+def writing_temporary(pid, folder, input_path):
+    """Whether the process has its temporary output open in `folder`, with a
+    name or none yet (O_TMPFILE)."""
+    prefix = os.path.realpath(folder) + "/"
+    try:
+        fds = os.listdir(f"/proc/{pid}/fd")
+    except OSError:
+        return False
+    for fd in fds:
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith(prefix) and target != os.path.realpath(input_path):
+            return True
+    return False
+
+
 class EndToEndTest(unittest.TestCase):
     def test_typed_name_enter_gives_the_morse_file_and_the_encoder_window(self):
         folder = tempfile.TemporaryDirectory()
@@ -452,7 +473,7 @@ class EndToEndTest(unittest.TestCase):
         self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
         with open(fifo, "wb") as writer:
             writer.write(b"sos sos\n" * 100000)
-            self.assertTrue(wait_until(lambda: len(os.listdir(folder.name)) == 2), "no temporary output")
+            self.assertTrue(wait_until(lambda: writing_temporary(proc.pid, folder.name, fifo)), "no temporary output")
             xvfb.terminate()
             xvfb.wait()
             try:
@@ -514,6 +535,247 @@ class UnusableScaleTest(unittest.TestCase):
                         proc.kill()
                         proc.wait()
                     proc.stderr.close()
+
+
+class CommandLineTest(unittest.TestCase):
+    """Zelvane takes no arguments: given some, it says so in one line and
+    starts as usual, and none of them reaches the toolkit as an option. The
+    encoder takes its arguments as the file's name, and none as an option."""
+
+    @staticmethod
+    def fifo_has_reader(path):
+        try:
+            os.close(os.open(path, os.O_WRONLY | os.O_NONBLOCK))
+            return True
+        except OSError:
+            return False
+
+    @staticmethod
+    def windows_of(pid):
+        proc = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+        return [int(w) for w in proc.stdout.split()]
+
+    def start(self, program, arguments, fifo=None, cwd=None):
+        """Starts `program` on X; returns it and its window, once the window
+        is up, the program has ended, or it opened `fifo`."""
+        env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+        env["PATH"] = x11_support.ARGS.fake_bin + ":" + env.get("PATH", "")
+        proc = subprocess.Popen([program, *arguments], env=env, cwd=cwd, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        self.addCleanup(proc.stderr.close)
+        wait_until(lambda: proc.poll() is not None or (fifo and self.fifo_has_reader(fifo))
+                   or self.windows_of(proc.pid), x11_support.START_TIMEOUT)
+        if fifo:
+            self.assertFalse(self.fifo_has_reader(fifo), f"{arguments}: the toolkit opened {fifo}")
+        windows = self.windows_of(proc.pid)
+        self.assertTrue(windows, f"{arguments}: no window on this display (exit status {proc.poll()})")
+        return proc, windows[0]
+
+    def test_zelvane_hands_no_argument_to_the_toolkit(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        style = os.path.join(folder.name, "style.qss")
+        os.mkfifo(style)
+        rows = (["-qwindowtitle", "Hacked", "-reverse"], ["-platform", "offscreen"], ["-display", ":9876"],
+                ["-stylesheet", style], ["notes.txt"])
+        for arguments in rows:
+            with self.subTest(" ".join(arguments)):
+                proc, window = self.start(x11_support.ARGS.zelvane, arguments, fifo=style)
+                self.assertEqual(run("xdotool", "getwindowname", str(window)).strip(), "Zelvane")
+                self.assertEqual(window_geometry(window)[2:], (273, 79))
+                run("xdotool", "windowactivate", "--sync", str(window))
+                run("xdotool", "key", "--clearmodifiers", "alt+x")
+                self.assertEqual(proc.wait(x11_support.TIMEOUT), 0)
+                lines = proc.stderr.read().splitlines()
+                self.assertEqual(len(lines), 1, f"expected one line on stderr, saw {lines}")
+                self.assertRegex(lines[0], r"^zelvane: .*argument")
+
+    def test_encoder_takes_its_arguments_as_the_name(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        encoder = os.path.join(os.path.dirname(x11_support.ARGS.zelvane), "TAVIK.EXE")
+        for arguments in (["-reverse"], ["-qwindowtitle", "Hacked"], ["-platform", "offscreen"]):
+            name = " ".join(arguments)
+            with self.subTest(name):
+                with open(os.path.join(folder.name, name), "w") as f:
+                    f.write("sos\n")
+                proc, window = self.start(encoder, arguments, cwd=folder.name)
+                self.assertTrue(wait_until(lambda: run("xdotool", "getwindowname", str(window)).strip()
+                                           == "TAVIK.EXE - " + name),
+                                run("xdotool", "getwindowname", str(window)))
+                # The window may come before the result on a loaded machine.
+                output = os.path.join(folder.name, name + ".morse")
+                self.assertTrue(wait_until(lambda: os.path.exists(output)), f"no {output}")
+                with open(output) as f:
+                    self.assertEqual(f.read(), "... --- ...\n")
+                run("xdotool", "windowactivate", "--sync", str(window))
+                run("xdotool", "key", "--clearmodifiers", "Escape")
+                self.assertEqual(proc.wait(x11_support.TIMEOUT), 0)
+
+
+class PidsCgroup:
+    """A cgroup of the pids controller (cgroup v2 or v1) whose tasks, threads
+    included, are at most `limit`; root only. `path` is None where there is
+    none to be made."""
+
+    def __init__(self, limit):
+        self.path = None
+        if os.geteuid() != 0:
+            return
+        with open("/proc/self/mountinfo") as f:
+            mounts = [line.split() for line in f]
+        for fields in mounts:
+            dash = fields.index("-")
+            kind, options, point = fields[dash + 1], fields[dash + 3].split(","), fields[4]
+            try:
+                if kind == "cgroup2":
+                    with open(os.path.join(point, "cgroup.controllers")) as f:
+                        if "pids" not in f.read().split():
+                            continue
+                    with open(os.path.join(point, "cgroup.subtree_control"), "w") as f:
+                        f.write("+pids")
+                elif kind != "cgroup" or "pids" not in options:
+                    continue
+                path = os.path.join(point, f"zelvane-test-{os.getpid()}-{limit}")
+                os.mkdir(path)
+                with open(os.path.join(path, "pids.max"), "w") as f:
+                    f.write(str(limit))
+                self.path = path
+                return
+            except OSError:
+                continue
+
+    def enter(self):
+        """Moves the calling process into it: a child's preexec_fn."""
+        with open(os.path.join(self.path, "cgroup.procs"), "w") as f:
+            f.write("0")
+
+    def remove(self):
+        if self.path:
+            os.rmdir(self.path)
+
+
+class FewThreadsTest(unittest.TestCase):
+    """Where few threads can be had (a cgroup's pids.max, the user's process
+    limit), the encoder shows its window with the result or, where the
+    toolkit would not come up, says so in one line and reports on the
+    console: it never aborts or hangs, and the .morse file is written."""
+
+    def test_encoder_at_a_low_pids_max(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        name = os.path.join(folder.name, "a.txt")
+        encoder = os.path.join(os.path.dirname(x11_support.ARGS.zelvane), "TAVIK.EXE")
+        env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+        for limit in (1, 2, 3, 4, 64):
+            with self.subTest(f"pids.max {limit}"):
+                cgroup = PidsCgroup(limit)
+                if not cgroup.path:
+                    self.skipTest("needs root and a writable pids cgroup controller (v1 or v2)")
+                self.addCleanup(cgroup.remove)
+                with open(name, "w") as f:
+                    f.write("sos\n" * 10)
+                if os.path.exists(name + ".morse"):
+                    os.remove(name + ".morse")
+                proc = subprocess.Popen([encoder, name], env=env, preexec_fn=cgroup.enter, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+                self.addCleanup(lambda proc=proc: proc.poll() is None and (proc.kill(), proc.wait()))
+                windows = wait_until(lambda: proc.poll() is not None or visible_windows("TAVIK.EXE - a.txt"),
+                                     x11_support.START_TIMEOUT)
+                if proc.poll() is None:
+                    self.assertTrue(windows, f"neither a window nor an end at pids.max {limit}")
+                    # Closed before its result, the window would end the work.
+                    self.assertTrue(wait_until(lambda: os.path.exists(name + ".morse")), "no .morse file")
+                    run("xdotool", "windowactivate", "--sync", str(windows[0]))
+                    run("xdotool", "key", "--clearmodifiers", "Escape")
+                out, err = proc.communicate(timeout=x11_support.TIMEOUT)
+                self.assertEqual(proc.returncode, 0, f"pids.max {limit}: {err}")
+                if windows is True:  # it ended without a window: one line says why
+                    self.assertLess(limit, 64, "no window with threads enough")
+                    lines = err.splitlines()
+                    self.assertEqual(len(lines), 1, f"expected one line on stderr, saw {lines}")
+                    self.assertRegex(lines[0], r"^TAVIK.EXE: cannot open its window \(.+\), reporting here$")
+                    self.assertIn("10 lines", out)
+                with open(name + ".morse") as f:
+                    self.assertEqual(f.read(), "... --- ...\n" * 10)
+
+
+class SilentBusTest(unittest.TestCase):
+    """A session bus or accessibility bus that takes connections and never
+    answers held the window back for minutes (the accessibility bridge waits
+    25 s for each reply); now it is left out with one line on stderr."""
+
+    # Well below the wait on a silent bus (67 s and more), well above a start.
+    BOUND = 50.0
+
+    def silent_bus(self):
+        folder = tempfile.mkdtemp()  # 0700, as a runtime folder is
+        self.addCleanup(lambda: shutil.rmtree(folder, ignore_errors=True))
+        path = os.path.join(folder, "bus")
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.bind(path)
+        server.listen(16)
+        held = []
+
+        def accept():
+            while True:
+                try:
+                    held.append(server.accept()[0])
+                except OSError:
+                    return
+
+        threading.Thread(target=accept, daemon=True).start()
+
+        def close():
+            server.shutdown(socket.SHUT_RDWR)
+            server.close()
+            for connection in held:
+                connection.close()
+
+        self.addCleanup(close)
+        return "unix:path=" + path
+
+    def test_window_comes_up_without_waiting_for_a_silent_bus(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        name = os.path.join(folder.name, "notes.txt")
+        with open(name, "w") as f:
+            f.write("sos\n")
+        zelvane = x11_support.ARGS.zelvane
+        encoder = os.path.join(os.path.dirname(zelvane), "TAVIK.EXE")
+        # The third: no session bus named, and a silent one where libdbus
+        # then looks, $XDG_RUNTIME_DIR/bus.
+        for variable in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            for program, arguments, title in ((zelvane, [], "Zelvane"), (encoder, [name], "TAVIK.EXE - notes.txt")):
+                with self.subTest(f"{os.path.basename(program)}, {variable}"):
+                    env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
+                    address = self.silent_bus()
+                    if variable == "XDG_RUNTIME_DIR":
+                        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+                        env[variable] = os.path.dirname(address[len("unix:path="):])
+                    else:
+                        env[variable] = address
+                    if os.path.exists(name + ".morse"):
+                        os.remove(name + ".morse")
+                    proc = subprocess.Popen([program, *arguments], env=env, stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.PIPE, text=True)
+                    try:
+                        windows = wait_until(lambda: proc.poll() is not None or visible_windows(title), self.BOUND)
+                        self.assertTrue(windows and proc.poll() is None,
+                                        f"no window within {self.BOUND} s (exit status {proc.poll()})")
+                        if program == encoder:  # closed before its result, the window would end the work
+                            self.assertTrue(wait_until(lambda: os.path.exists(name + ".morse")), "no .morse file")
+                        run("xdotool", "windowactivate", "--sync", str(windows[0]))
+                        run("xdotool", "key", "--clearmodifiers", "alt+x" if program == zelvane else "Escape")
+                        self.assertEqual(proc.wait(x11_support.TIMEOUT), 0)
+                        lines = [line for line in proc.stderr.read().splitlines() if variable in line]
+                        self.assertEqual(len(lines), 1, f"expected one line naming {variable}, saw {lines}")
+                    finally:
+                        if proc.poll() is None:
+                            proc.kill()
+                            proc.wait()
+                        proc.stderr.close()
 
 
 class NoDisplayTest(unittest.TestCase):
