@@ -9,7 +9,7 @@
 // FileName is a one-line box, and holds one line: text inserted into it (by
 // typing, pasting or dropping) ends at its first line break. Both forms apply
 // this to the box's text after each change.
-namespace zelvane::description::main_window {
+namespace zelvane::one_line {
 
 // LF, CR (and so CRLF), NEL, and the line and paragraph separators.
 template<class Char>
@@ -64,4 +64,4 @@ constexpr Cut insertedLineBreakCut(std::basic_string_view<Char> before, std::bas
     return {from, insertionEnd};
 }
 
-} // namespace zelvane::description::main_window
+} // namespace zelvane::one_line

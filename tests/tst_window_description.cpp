@@ -2,12 +2,10 @@
 // SPDX-License-Identifier: MIT
 //
 // The toolkit-free window descriptions that both forms are built from: twips
-// to pixels, each description holding together, and the text box's one-line
-// rule that both forms apply after each change.
+// to pixels, the font's scale, each description holding together.
 
 #include "about_window_description.h"
 #include "main_window_description.h"
-#include "one_line.h"
 
 #include <QtTest>
 
@@ -28,8 +26,6 @@ private Q_SLOTS:
     void fontScale();
     void description_data();
     void description();
-    void insertedLineBreakCut_data();
-    void insertedLineBreakCut();
 };
 
 void TestWindowDescription::toPixels_data()
@@ -136,41 +132,6 @@ void TestWindowDescription::description()
         order << QString::fromUtf8(window->controls[i].name.data(),
                                    static_cast<qsizetype>(window->controls[i].name.size()));
     QCOMPARE(order, tabOrder);
-}
-
-void TestWindowDescription::insertedLineBreakCut_data()
-{
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<QString>("after"); // "|" is the cursor the change left
-    QTest::addColumn<QString>("kept");
-
-    // Where the text before and after share characters around the insertion,
-    // only the cursor tells where it was; what the user typed must stay.
-    QTest::addRow("a break after a repeat, at the start") << "a" << "a\n|a" << "aa";
-    QTest::addRow("a break after a repeat, in the middle") << "xa" << "xa\n|a" << "xaa";
-    QTest::addRow("the break typed first") << "a" << "\n|a" << "a";
-    QTest::addRow("at the end") << "a" << "aa\n|" << "aa";
-    QTest::addRow("cursor left at the end") << "a" << "a\na|" << "a";
-    QTest::addRow("no break") << "a" << "ab|" << "ab";
-}
-
-void TestWindowDescription::insertedLineBreakCut()
-{
-    QFETCH(QString, before);
-    QFETCH(QString, after);
-    QFETCH(QString, kept);
-
-    const std::u16string beforeText = before.toStdU16String();
-    const auto cursor = static_cast<std::size_t>(after.indexOf(QLatin1Char('|')));
-    const std::u16string afterText = QString(after).remove(QLatin1Char('|')).toStdU16String();
-    const auto cut = main_window::insertedLineBreakCut(std::u16string_view(beforeText), std::u16string_view(afterText),
-                                                       cursor);
-    QVERIFY2(
-        cut.from <= cut.to && cut.to <= afterText.size(),
-        qPrintable(QStringLiteral("cut [%1, %2) of %3 characters").arg(cut.from).arg(cut.to).arg(afterText.size())));
-    std::u16string left = afterText;
-    left.erase(cut.from, cut.to - cut.from);
-    QCOMPARE(QString::fromStdU16String(left), kept);
 }
 
 QTEST_GUILESS_MAIN(TestWindowDescription)

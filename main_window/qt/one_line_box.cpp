@@ -31,7 +31,7 @@ std::u16string_view view(const QString &text)
 qsizetype firstLineBreak(const QString &text)
 {
     const std::u16string_view chars = view(text);
-    const auto found = std::find_if(chars.begin(), chars.end(), description::main_window::isLineBreak<char16_t>);
+    const auto found = std::find_if(chars.begin(), chars.end(), one_line::isLineBreak<char16_t>);
     return found == chars.end() ? -1 : found - chars.begin();
 }
 
@@ -48,7 +48,7 @@ public:
 
     State validate(QString &input, int &pos) const override
     {
-        using description::main_window::insertedLineBreakCut;
+        using one_line::insertedLineBreakCut;
         const auto cut = insertedLineBreakCut(view(before_), view(input), static_cast<std::size_t>(pos));
         if (cut.from != cut.to) {
             input.remove(static_cast<qsizetype>(cut.from), static_cast<qsizetype>(cut.to - cut.from));

@@ -42,7 +42,7 @@ bool clipboardText(HWND owner, std::wstring &text)
 // (MAIN::FileName_Change).
 LRESULT CALLBACK fileNameProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
-    using zelvane::description::main_window::isLineBreak;
+    using zelvane::one_line::isLineBreak;
     switch (message) {
     case WM_PASTE: {
         std::wstring text;
@@ -165,8 +165,8 @@ void MAIN::FileName_Change()
     std::wstring text = zelvane::win32::windowText(FileName);
     DWORD start = 0, end = 0;
     SendMessageW(FileName, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    const auto cut = zelvane::description::main_window::insertedLineBreakCut(std::wstring_view(fileNameBefore_),
-                                                                             std::wstring_view(text), end);
+    const auto cut = zelvane::one_line::insertedLineBreakCut(std::wstring_view(fileNameBefore_),
+                                                             std::wstring_view(text), end);
     if (cut.from != cut.to) {
         keepingOneLine_ = true;
         SendMessageW(FileName, EM_SETSEL, cut.from, cut.to);
