@@ -4,6 +4,7 @@
 
 #include "icon_qt.h"
 #include "title_bar.h"
+#include "x11_window_state.h"
 #include "zelvane/product.h"
 
 #include <QGroupBox>
@@ -209,6 +210,9 @@ void placeOnOpening(QWidget *window, const Window &described, QWidget *owner)
     }
     const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size().grownBy(frame), available);
     window->setGeometry(outer.marginsRemoved(frame));
+    // Managers frame a dialog differently, or apply the position differently:
+    // the frame they draw is centred once it is known.
+    centreX11FrameOnceShown(window, available);
 }
 
 } // namespace zelvane::form::qt

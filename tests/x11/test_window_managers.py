@@ -28,6 +28,10 @@ from x11_support import (atoms, read, run, stop, visible_windows, wait_until, wi
 
 LARGE = {"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN"}
 SKIP = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
+MODAL = "_NET_WM_STATE_MODAL"
+# The Motif hints' resize and maximise function bits, and the resize
+# handles' and maximise button's decoration bits.
+MOTIF_RESIZING = ((1, 0x02 | 0x10, "the resize or maximise function"), (2, 0x04 | 0x40, "resize handles or a maximise button"))
 STACKING = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_STAYS_ON_TOP"}
 # The states a pager or a task bar asks for (as wmctrl -b names them).
 MAXIMISE = "maximized_vert,maximized_horz"
@@ -55,6 +59,22 @@ def i3_home(home):
         f.write(config + "\n")
 
 
+def fvwm3_home(home):
+    # Debian's configuration, with the focus given to a new window as the
+    # other managers give it (fvwm3's own focus follows the pointer).
+    os.makedirs(os.path.join(home, ".fvwm"))
+    with open(os.path.join(home, ".fvwm", "config"), "w") as f:
+        f.write("Read /usr/share/fvwm3/default-config/config\nStyle * ClickToFocus\n")
+
+
+def twm_home(home):
+    # Without it twm waits for the user to place each new window with the
+    # mouse; its focus follows the pointer, so a new window takes the focus
+    # itself, as Qt's do.
+    with open(os.path.join(home, ".twmrc"), "w") as f:
+        f.write("RandomPlacement\nDecorateTransients\n")
+
+
 class Manager:
     def __init__(self, name, command, package, keys=(), home=None, env=None):
         self.name = name
@@ -75,6 +95,12 @@ MANAGERS = (
     Manager("kwin_x11", ["kwin_x11"], "kwin-x11", env={"KWIN_COMPOSE": "N"}),
     Manager("metacity", ["metacity", "--sm-disable"], "metacity", ("alt+F10",)),
     Manager("i3", ["i3"], "i3-wm", ("alt+f",), home=i3_home),
+    Manager("awesome", ["awesome"], "awesome", ("super+m", "super+f")),
+    Manager("fvwm3", ["fvwm3"], "fvwm3", home=fvwm3_home),
+    Manager("blackbox", ["blackbox"], "blackbox"),
+    Manager("wmaker", ["wmaker", "--no-dock", "--no-clip"], "wmaker"),
+    Manager("pekwm", ["pekwm"], "pekwm"),
+    Manager("twm", ["twm"], "twm", home=twm_home),
 )
 
 
@@ -218,12 +244,15 @@ class WindowManagerTest(unittest.TestCase):
         self.addCleanup(z.close)
         main = z.window
 
+        self.check_fixed_frame(manager, "MAIN", main)
         self.check_size_held(manager, display, "MAIN", main, z)
         self.screenshot(f"window-manager-{manager.name}")
 
         self.assertTrue(wait_until(lambda: z.focused() == main), "MAIN lost the focus")
         z.key("alt+a")
         about = one_window(self, "About Zelvane ", "About did not open")
+        self.check_centred(manager, about)
+        self.screenshot(f"window-manager-{manager.name}-about")
         self.check_dialog(manager, display, "About", about, z)
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
@@ -255,6 +284,28 @@ class WindowManagerTest(unittest.TestCase):
                     " stacking state; the encoder's window focused, above MAIN")
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - a.txt")))
+
+    def check_fixed_frame(self, manager, name, window):
+        with self.subTest(f"{manager.name}: {name} offers no resizing in its Motif hints"):
+            motif = x.cardinals(window, "_MOTIF_WM_HINTS")
+            self.assertGreaterEqual(len(motif), 3, f"{name} has no Motif hints")
+            offered = [what for field, bits, what in MOTIF_RESIZING if motif[0] & field and motif[field] & bits]
+            self.report(manager, f"{name}'s Motif hints", " ".join(hex(v) for v in motif[:3]))
+            self.assertFalse(offered, f"{name}'s Motif hints {[hex(v) for v in motif[:3]]} offer {offered}")
+
+    def check_centred(self, manager, window):
+        """The frame the manager draws around About is centred on the work
+        area (the screen where the manager names none), once it is shown."""
+        with self.subTest(f"{manager.name}: About centred"):
+            area = x.cardinals(x.root_window(), "_NET_WORKAREA")[:4] or [0, 0, 1280, 1024]
+            wanted = (area[0] + area[2] / 2, area[1] + area[3] / 2)
+
+            def centre():
+                left, top, width, height = x.frame_geometry(window)
+                return (left + width / 2, top + height / 2)
+            centred = wait_until(lambda: max(abs(a - b) for a, b in zip(centre(), wanted)) <= 1.5)
+            self.report(manager, "About's frame centre", f"{centre()} on a work area centred at {wanted}")
+            self.assertTrue(centred, f"About's frame is centred at {centre()}, not at {wanted}")
 
     def check_size_held(self, manager, display, name, window, z):
         size = client_size(window)
@@ -300,6 +351,12 @@ class WindowManagerTest(unittest.TestCase):
             kept = wait_until(lambda: skip <= atoms(window, "_NET_WM_STATE"))
             self.report(manager, f"{name} out of the task bar", "yes" if kept else "no")
             self.assertTrue(kept, f"{name} did not ask again to stay out of the task bar")
+        if MODAL in display.supported:
+            with self.subTest(f"{manager.name}: {name} modal"):
+                modal = wait_until(lambda: MODAL in atoms(window, "_NET_WM_STATE"))
+                self.report(manager, f"{name} modal", "yes" if modal else "no")
+                self.assertTrue(modal, f"{name}'s state is {sorted(atoms(window, '_NET_WM_STATE'))}, not modal")
+        self.check_fixed_frame(manager, name, window)
         self.check_size_held(manager, display, name, window, z)
         self.assertTrue(wait_until(lambda: z.focused() == window), f"{name} lost the focus")
 
