@@ -344,7 +344,12 @@ QRect outerFrame(xcb_connection_t *connection, xcb_window_t window)
     return outer;
 }
 
-// Waits for the widget's first exposure, then centres its frame once.
+// Waits for the widget's first exposure, then centres its frame: a move
+// measured from the first place, and, where the manager applied the move in
+// another way than the first place (Window Maker puts the frame at a mapped
+// window's position, then the client at the positions asked for later),
+// a second one measured from the first move's result. No more: a manager that
+// places the window itself is not fought.
 class FrameCentring final : public QObject
 {
 public:
@@ -361,15 +366,19 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == window_ && event->type() == QEvent::Show && window_->windowHandle() && !watching_) {
+        QWindow *handle = window_->windowHandle();
+        if (watched == window_ && event->type() == QEvent::Show && handle && !watching_) {
             watching_ = true;
-            window_->windowHandle()->installEventFilter(this);
-        } else if (watched == window_->windowHandle() && event->type() == QEvent::Expose
-                   && window_->windowHandle()->isExposed()) {
-            window_->windowHandle()->removeEventFilter(this);
-            window_->removeEventFilter(this);
+            handle->installEventFilter(this);
+        } else if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
+            handle->removeEventFilter(this);
             // After the toolkit has handled the exposure itself.
             QTimer::singleShot(0, this, &FrameCentring::centre);
+        } else if (watched == window_ && event->type() == QEvent::Move && moves_ > 0 && !moving_) {
+            // The manager's answer to the move.
+            QTimer::singleShot(0, this, &FrameCentring::centre);
+        } else if (watched == window_ && event->type() == QEvent::Hide) {
+            deleteLater();
         }
         return false;
     }
@@ -378,14 +387,19 @@ private:
     void centre()
     {
         const QRect frame = outerFrame(connection_, static_cast<xcb_window_t>(window_->internalWinId()));
-        deleteLater();
-        if (frame.isEmpty())
-            return;
         const QPoint wanted = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame.size(), area_).topLeft();
         const QPoint off = wanted - frame.topLeft();
-        if (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1)
+        if (frame.isEmpty() || (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1) || moves_ == 2) {
+            window_->removeEventFilter(this);
+            deleteLater();
             return;
-        window_->setGeometry(asked_.translated(off));
+        }
+        ++moves_;
+        asked_.translate(off);
+        // The toolkit reports the move at once, before the manager has made it.
+        moving_ = true;
+        window_->setGeometry(asked_);
+        moving_ = false;
     }
 
     QWidget *window_;
@@ -393,6 +407,8 @@ private:
     QRect asked_;
     xcb_connection_t *connection_;
     bool watching_ = false;
+    bool moving_ = false;
+    int moves_ = 0;
 };
 
 } // namespace

@@ -44,9 +44,16 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         // Drawn at the screen's pixel ratio now that the screen is known.
-        picture_ = programIconPixmap(devicePixelRatio());
-        setPixmap(picture_);
+        draw();
         QLabel::showEvent(event);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        // The user's scheme changed: black stays only where it stands out.
+        if (event->type() == QEvent::PaletteChange && isVisible())
+            draw();
+        QLabel::changeEvent(event);
     }
 
     void paintEvent(QPaintEvent *) override
@@ -62,6 +69,12 @@ protected:
     }
 
 private:
+    void draw()
+    {
+        picture_ = programIconPixmap(devicePixelRatio(), programIconInk(palette()));
+        setPixmap(picture_);
+    }
+
     QPixmap picture_;
 };
 

@@ -64,15 +64,16 @@ def fvwm3_home(home):
     # other managers give it (fvwm3's own focus follows the pointer).
     os.makedirs(os.path.join(home, ".fvwm"))
     with open(os.path.join(home, ".fvwm", "config"), "w") as f:
-        f.write("Read /usr/share/fvwm3/default-config/config\nStyle * ClickToFocus\n")
+        f.write("Read /usr/share/fvwm3/default-config/config\nStyle * ClickToFocus, FPGrabFocus\n")
 
 
-def twm_home(home):
-    # Without it twm waits for the user to place each new window with the
-    # mouse; its focus follows the pointer, so a new window takes the focus
-    # itself, as Qt's do.
-    with open(os.path.join(home, ".twmrc"), "w") as f:
-        f.write("RandomPlacement\nDecorateTransients\n")
+def ctwm_home(home):
+    # Without it ctwm waits for the user to place each new window with the
+    # mouse, and its focus follows the pointer; the X server's own font, as
+    # Xvfb has no other.
+    with open(os.path.join(home, ".ctwmrc"), "w") as f:
+        f.write("RandomPlacement\nClickToFocus\nDecorateTransients\n"
+                + "".join(f'{kind}Font "fixed"\n' for kind in ("Title", "Resize", "Menu", "Icon", "IconManager")))
 
 
 class Manager:
@@ -100,7 +101,8 @@ MANAGERS = (
     Manager("blackbox", ["blackbox"], "blackbox"),
     Manager("wmaker", ["wmaker", "--no-dock", "--no-clip"], "wmaker"),
     Manager("pekwm", ["pekwm"], "pekwm"),
-    Manager("twm", ["twm"], "twm", home=twm_home),
+    # twm's descendant, which speaks EWMH (twm itself names no states).
+    Manager("ctwm", ["ctwm", "-W"], "ctwm", home=ctwm_home),
 )
 
 
