@@ -85,8 +85,9 @@ QRgb TestIconPalette::checkPicture(FrmAbout &about, QColor window)
     }
     const QImage image = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
     if (image.size() != QSize(32, 32)) {
-        QTest::qFail(qPrintable(QStringLiteral("Picture1 drawn %1x%2, not 32x32").arg(image.width()).arg(image.height())),
-                     __FILE__, __LINE__);
+        QTest::qFail(
+            qPrintable(QStringLiteral("Picture1 drawn %1x%2, not 32x32").arg(image.width()).arg(image.height())),
+            __FILE__, __LINE__);
         return 0;
     }
     const QRgb ground = window.rgb();

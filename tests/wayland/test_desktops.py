@@ -1151,6 +1151,77 @@ class StartupNotificationTest(unittest.TestCase):
         self.assertNotEqual(ids[0], ids[1])
 
 
+class KioskCompositorTest(unittest.TestCase):
+    """Under the compositors that maximise every window (cage, phoc), each on
+    its headless backend: Zelvane gives the maximised state back once, and
+    when the compositor answers with it again keeps the compositor's size,
+    with no loop of requests. cage and phoc start Xwayland, which wants a
+    free X display: as root each runs in a mount and network namespace of its
+    own, with an empty X socket folder, and as nobody, as they refuse root."""
+
+    ROWS = (("cage", "cage", lambda zelvane: ["cage", "--", zelvane]),
+            ("phoc", "phoc", lambda zelvane: ["phoc", "-E", zelvane]))
+
+    def test_maximised_state_given_back_once(self):
+        for name, package, command in self.ROWS:
+            with self.subTest(name):
+                if not shutil.which(name):
+                    reason = f"{name} is not installed (apt-get install {package})"
+                    if os.environ.get("CI"):
+                        self.fail(reason)
+                    self.skipTest(reason)
+                self.check(name, command(test_x11.ARGS.zelvane))
+
+    def check(self, name, command):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        runtime = os.path.join(folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        log = os.path.join(folder, "client.log")
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="headless",
+                   WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1", WAYLAND_DEBUG="client",
+                   QT_QPA_PLATFORM="wayland")
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("DISPLAY", None)
+        if os.getuid() == 0:
+            os.chmod(folder, 0o755)
+            os.chown(runtime, 65534, 65534)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+            command = ["unshare", "--mount", "--net", "sh", "-c",
+                       'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$@"', "sh"] + command
+        with open(log, "w") as out:
+            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                    start_new_session=True)
+        self.addCleanup(self.end, proc)
+        toplevel = r"xdg_toplevel" + ID
+
+        def answered():
+            # The compositor's configure that answers the first state given
+            # back, acknowledged: by then a loop would have asked again.
+            text = read(log)
+            given_back = re.search(r"-> " + toplevel + r"\.unset_maximized\(", text)
+            return given_back and re.search(r"-> xdg_surface" + ID + r"\.ack_configure\(",
+                                            text[given_back.end():])
+        self.assertTrue(wait_until(lambda: answered() or proc.poll() is not None, START_TIMEOUT),
+                        f"{name}: Zelvane gave no maximised state back:\n" + read(log)[-3000:])
+        self.assertIsNone(proc.poll(), f"{name} ended:\n" + read(log)[-3000:])
+        text = read(log)
+        requests = len(re.findall(r"-> " + toplevel + r"\.unset_maximized\(", text))
+        configures = len(re.findall(r"\] " + toplevel + r"\.configure\(", text))
+        print(f"{name}: {configures} configures, {requests} maximised states given back", file=sys.stderr)
+        self.assertEqual(requests, 1, f"{name}: the maximised state was given back {requests} times")
+
+    @staticmethod
+    def end(proc):
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGTERM)
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+
+
 if __name__ == "__main__":
     for i, argument in enumerate(sys.argv):
         if argument in ("--zelvane", "--fake-bin", "--artifacts") and i + 1 < len(sys.argv):

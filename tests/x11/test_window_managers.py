@@ -26,7 +26,8 @@ import x11_support as x  # noqa: E402
 from x11_support import (atoms, read, run, stop, visible_windows, wait_until, window_geometry,  # noqa: E402
                          window_manager_running, xprop)
 
-LARGE = {"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN"}
+MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT"}
+LARGE = MAXIMISED | {"_NET_WM_STATE_FULLSCREEN"}
 SKIP = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
 MODAL = "_NET_WM_STATE_MODAL"
 # The Motif hints' resize and maximise function bits, and the resize
@@ -77,13 +78,26 @@ def ctwm_home(home):
 
 
 class Manager:
-    def __init__(self, name, command, package, keys=(), home=None, env=None):
+    def __init__(self, name, command, package, keys=(), home=None, env=None, probe=None, places_dialogs=False,
+                 keeps_maximised=False, ignores_state_requests=False):
         self.name = name
         self.command = command
         self.package = package
         self.keys = keys  # the manager's own maximise and full-screen keys
         self.home = home
         self.env = env or {}
+        # The harmless state manager_done asks for, where the first one the
+        # manager supports is not applied on request.
+        self.probe = probe
+        # The manager's own policies, recorded, not fought: it places a
+        # dialog itself; it keeps a maximised state it was asked to remove.
+        self.places_dialogs = places_dialogs
+        self.keeps_maximised = keeps_maximised
+        # It applies no request to change a window's state (so no state is
+        # imposed on a request, and none asked for again comes back): it
+        # keeps the states a window has when mapped that it knows, and drops
+        # the others (pekwm 0.1.18: the modal state).
+        self.ignores_state_requests = ignores_state_requests
 
 
 MANAGERS = (
@@ -95,12 +109,18 @@ MANAGERS = (
     # which Xvfb would do in software, slowly.
     Manager("kwin_x11", ["kwin_x11"], "kwin-x11", env={"KWIN_COMPOSE": "N"}),
     Manager("metacity", ["metacity", "--sm-disable"], "metacity", ("alt+F10",)),
-    Manager("i3", ["i3"], "i3-wm", ("alt+f",), home=i3_home),
-    Manager("awesome", ["awesome"], "awesome", ("super+m", "super+f")),
-    Manager("fvwm3", ["fvwm3"], "fvwm3", home=fvwm3_home),
+    # A tiling manager: it centres a floating dialog's client area itself.
+    Manager("i3", ["i3"], "i3-wm", ("alt+f",), home=i3_home, places_dialogs=True),
+    # awesome 4.3 applies no request to remove a maximised state (its merge
+    # of the two states' requests drops a removal), so the state stays; it
+    # honours the size hints, so the size holds.
+    # It centres a dialog in its own screen area itself.
+    Manager("awesome", ["awesome"], "awesome", ("super+m", "super+f"), keeps_maximised=True, places_dialogs=True),
+    # fvwm3 lists the skip-pager state but applies no request for it.
+    Manager("fvwm3", ["fvwm3"], "fvwm3", home=fvwm3_home, probe="_NET_WM_STATE_STICKY"),
     Manager("blackbox", ["blackbox"], "blackbox"),
     Manager("wmaker", ["wmaker", "--no-dock", "--no-clip"], "wmaker"),
-    Manager("pekwm", ["pekwm"], "pekwm"),
+    Manager("pekwm", ["pekwm"], "pekwm", ignores_state_requests=True),
     # twm's descendant, which speaks EWMH (twm itself names no states).
     Manager("ctwm", ["ctwm", "-W"], "ctwm", home=ctwm_home),
 )
@@ -138,6 +158,7 @@ class ManagerDisplay:
     meanwhile."""
 
     def __init__(self, test, manager):
+        self.manager = manager
         self.folder = tempfile.mkdtemp()
         test.addCleanup(shutil.rmtree, self.folder, True)
         display_file = os.path.join(self.folder, "display")
@@ -185,8 +206,12 @@ def manager_done(display, main):
     """Returns once the manager has handled every request sent before, about
     any window: it handles them in order, so a harmless one sent now (a state
     of the main window on, then off) and seen applied means that the earlier
-    ones are done too."""
-    state = next(s for s in ("_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY") if s in display.supported)
+    ones are done too. A manager that applies no state request has nothing
+    to be done."""
+    if display.manager.ignores_state_requests:
+        return
+    state = display.manager.probe or next(s for s in ("_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY")
+                                          if s in display.supported)
     for action, present in (("add", True), ("remove", False)):
         run("wmctrl", "-i", "-r", str(main), "-b", action + "," + state[len("_NET_WM_STATE_"):].lower())
         if not wait_until(lambda: (state in atoms(main, "_NET_WM_STATE")) == present):
@@ -306,14 +331,18 @@ class WindowManagerTest(unittest.TestCase):
                 left, top, width, height = x.frame_geometry(window)
                 return (left + width / 2, top + height / 2)
             centred = wait_until(lambda: max(abs(a - b) for a, b in zip(centre(), wanted)) <= 1.5)
-            self.report(manager, "About's frame centre", f"{centre()} on a work area centred at {wanted}")
-            self.assertTrue(centred, f"About's frame is centred at {centre()}, not at {wanted}")
+            self.report(manager, "About's frame centre", f"{centre()} on a work area centred at {wanted}"
+                        + (" (the manager places dialogs itself)" if manager.places_dialogs else ""))
+            if not manager.places_dialogs:
+                self.assertTrue(centred, f"About's frame is centred at {centre()}, not at {wanted}")
 
     def check_size_held(self, manager, display, name, window, z):
         size = client_size(window)
         requests = [(f"key {key}", lambda key=key: z.key(key)) for key in manager.keys] + [
             (f"{what} request", lambda state=state: run("wmctrl", "-i", "-r", str(window), "-b", "add," + state))
             for what, state in (("maximise", MAXIMISE), ("full-screen", FULL_SCREEN))]
+        # The large states the window must not keep.
+        refused = LARGE - MAXIMISED if manager.keeps_maximised else LARGE
         for what, send in requests:
             with self.subTest(f"{manager.name}: {name}, {what}"):
                 # Keys go to the focused window.
@@ -323,7 +352,7 @@ class WindowManagerTest(unittest.TestCase):
                     send()
                     manager_done(display, z.window)
                     held = wait_until(lambda: client_size(window) == size
-                                      and not atoms(window, "_NET_WM_STATE") & LARGE)
+                                      and not atoms(window, "_NET_WM_STATE") & refused)
                 finally:
                     spy.stop()
                 imposed = spy.large_states_seen()
@@ -331,13 +360,14 @@ class WindowManagerTest(unittest.TestCase):
                 self.report(manager, f"{name}, {what}",
                             ("imposed " + ", ".join(sorted(imposed)) if imposed else "no large state seen")
                             + (", given back" if imposed and held else "")
-                            + f"; client size {now[0]}x{now[1]}" + (f", state {state}" if state else ""))
+                            + f"; client size {now[0]}x{now[1]}" + (f", state {state}" if state else "")
+                            + (" (the manager keeps a maximised state)" if state and manager.keeps_maximised else ""))
                 if not held:
                     # Back to normal for the next request.
                     for large in (MAXIMISE, FULL_SCREEN):
                         run("wmctrl", "-i", "-r", str(window), "-b", "remove," + large)
                     wait_until(lambda: not atoms(window, "_NET_WM_STATE") & LARGE)
-                self.assertTrue(held, f"{name} is at {now}, state {state}, not at {size} in the normal state")
+                self.assertTrue(held, f"{name} is at {now}, state {state}, not at {size} without {sorted(refused)}")
 
     def check_dialog(self, manager, display, name, window, z):
         self.assertTrue(wait_until(lambda: z.focused() == window), f"{name} has no focus")
@@ -347,7 +377,7 @@ class WindowManagerTest(unittest.TestCase):
             self.assertTrue(wait_until(lambda: skip <= atoms(window, "_NET_WM_STATE")),
                             f"{name}'s state is {sorted(atoms(window, '_NET_WM_STATE'))}")
             # Kept when the state is rewritten without it.
-            if skip:
+            if skip and not manager.ignores_state_requests:
                 run("wmctrl", "-i", "-r", str(window), "-b", "remove,skip_taskbar")
                 manager_done(display, z.window)
             kept = wait_until(lambda: skip <= atoms(window, "_NET_WM_STATE"))
@@ -355,9 +385,13 @@ class WindowManagerTest(unittest.TestCase):
             self.assertTrue(kept, f"{name} did not ask again to stay out of the task bar")
         if MODAL in display.supported:
             with self.subTest(f"{manager.name}: {name} modal"):
-                modal = wait_until(lambda: MODAL in atoms(window, "_NET_WM_STATE"))
-                self.report(manager, f"{name} modal", "yes" if modal else "no")
-                self.assertTrue(modal, f"{name}'s state is {sorted(atoms(window, '_NET_WM_STATE'))}, not modal")
+                modal = wait_until(lambda: MODAL in atoms(window, "_NET_WM_STATE"),
+                                   0 if manager.ignores_state_requests else x.TIMEOUT)
+                self.report(manager, f"{name} modal", "yes" if modal else
+                            "no (the manager dropped the state and applies no request for it)"
+                            if manager.ignores_state_requests else "no")
+                if not manager.ignores_state_requests:
+                    self.assertTrue(modal, f"{name}'s state is {sorted(atoms(window, '_NET_WM_STATE'))}, not modal")
         self.check_fixed_frame(manager, name, window)
         self.check_size_held(manager, display, name, window, z)
         self.assertTrue(wait_until(lambda: z.focused() == window), f"{name} lost the focus")
