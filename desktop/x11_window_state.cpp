@@ -283,6 +283,16 @@ private:
 
 // Hands each change of a held window's _NET_WM_STATE to its hold; the
 // toolkit handles the event as well.
+class FrameCentring;
+
+QList<FrameCentring *> &frameCentrings()
+{
+    static QList<FrameCentring *> all;
+    return all;
+}
+
+void windowMapped(xcb_window_t window);
+
 class StateWatch final : public QAbstractNativeEventFilter
 {
 public:
@@ -296,6 +306,10 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            windowMapped(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
+            return false;
+        }
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
@@ -317,6 +331,18 @@ public:
 private:
     xcb_connection_t *connection_;
 };
+
+// Installs the filter once; it removes itself from the application, if there
+// still is one, when the program ends.
+void watchX11Events(xcb_connection_t *connection)
+{
+    static StateWatch watch(connection);
+    static const bool watching = [] {
+        QCoreApplication::instance()->installNativeEventFilter(&watch);
+        return true;
+    }();
+    Q_UNUSED(watching);
+}
 
 // The rectangle, in root coordinates, of the top-level window that holds
 // `window`: the manager's frame, borders included, or the window itself where
@@ -344,12 +370,13 @@ QRect outerFrame(xcb_connection_t *connection, xcb_window_t window)
     return outer;
 }
 
-// Waits for the widget's first exposure, then centres its frame: a move
-// measured from the first place, and, where the manager applied the move in
-// another way than the first place (Window Maker puts the frame at a mapped
-// window's position, then the client at the positions asked for later),
-// a second one measured from the first move's result. No more: a manager that
-// places the window itself is not fought.
+// Waits for the window to be mapped (the manager maps it once it has framed
+// and placed it), then centres its frame: a move measured from the first
+// place, and, where the manager applied the move in another way than the
+// first place (Window Maker puts the frame at a new window's position, and
+// later the client at the positions asked for), a second one measured from
+// the first move's result. No more: a manager that places the window itself
+// is not fought.
 class FrameCentring final : public QObject
 {
 public:
@@ -361,23 +388,33 @@ public:
         , connection_(connection)
     {
         window->installEventFilter(this);
+        frameCentrings().append(this);
+    }
+
+    ~FrameCentring() override { frameCentrings().removeOne(this); }
+
+    xcb_window_t nativeWindow() const { return static_cast<xcb_window_t>(window_->internalWinId()); }
+
+    void mapped()
+    {
+        mapped_ = true;
+        if (moves_ == 0 && !pending_) {
+            pending_ = true;
+            // After the toolkit has handled the mapping itself.
+            QTimer::singleShot(0, this, &FrameCentring::centre);
+        }
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QWindow *handle = window_->windowHandle();
-        if (watched == window_ && event->type() == QEvent::Show && handle && !watching_) {
-            watching_ = true;
-            handle->installEventFilter(this);
-        } else if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
-            handle->removeEventFilter(this);
-            // After the toolkit has handled the exposure itself.
-            QTimer::singleShot(0, this, &FrameCentring::centre);
-        } else if (watched == window_ && event->type() == QEvent::Move && moves_ > 0 && !moving_) {
+        if (watched != window_)
+            return false;
+        if (event->type() == QEvent::Move && moves_ > 0 && !moving_ && !pending_) {
             // The manager's answer to the move.
+            pending_ = true;
             QTimer::singleShot(0, this, &FrameCentring::centre);
-        } else if (watched == window_ && event->type() == QEvent::Hide) {
+        } else if (event->type() == QEvent::Hide && mapped_) {
             deleteLater();
         }
         return false;
@@ -386,7 +423,8 @@ protected:
 private:
     void centre()
     {
-        const QRect frame = outerFrame(connection_, static_cast<xcb_window_t>(window_->internalWinId()));
+        pending_ = false;
+        const QRect frame = outerFrame(connection_, nativeWindow());
         const QPoint wanted = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame.size(), area_).topLeft();
         const QPoint off = wanted - frame.topLeft();
         if (frame.isEmpty() || (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1) || moves_ == 2) {
@@ -406,10 +444,20 @@ private:
     QRect area_;
     QRect asked_;
     xcb_connection_t *connection_;
-    bool watching_ = false;
+    bool mapped_ = false;
+    bool pending_ = false;
     bool moving_ = false;
     int moves_ = 0;
 };
+
+void windowMapped(xcb_window_t window)
+{
+    const QList<FrameCentring *> all = frameCentrings();
+    for (FrameCentring *centring : all) {
+        if (centring->nativeWindow() == window)
+            centring->mapped();
+    }
+}
 
 } // namespace
 #endif
@@ -417,8 +465,10 @@ private:
 void centreX11FrameOnceShown([[maybe_unused]] QWidget *window, [[maybe_unused]] QRect area)
 {
 #ifdef ZELVANE_X11
-    if (xcb_connection_t *connection = x11Connection())
+    if (xcb_connection_t *connection = x11Connection()) {
+        watchX11Events(connection);
         new FrameCentring(window, area, connection);
+    }
 #endif
 }
 
@@ -428,14 +478,7 @@ void holdX11WindowState([[maybe_unused]] QWidget *window)
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
-    // Removes itself from the application, if there still is one, when the
-    // program ends.
-    static StateWatch watch(connection);
-    static const bool watching = [] {
-        QCoreApplication::instance()->installNativeEventFilter(&watch);
-        return true;
-    }();
-    Q_UNUSED(watching);
+    watchX11Events(connection);
     new StateHold(window, connection);
 #endif
 }

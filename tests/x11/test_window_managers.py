@@ -61,11 +61,12 @@ def i3_home(home):
 
 
 def fvwm3_home(home):
-    # Debian's configuration, with the focus given to a new window as the
-    # other managers give it (fvwm3's own focus follows the pointer).
+    # The focus given to a new window, as the other managers give it (fvwm3's
+    # own follows the pointer); none of the modules Debian's configuration
+    # starts, which take the focus while they come up.
     os.makedirs(os.path.join(home, ".fvwm"))
     with open(os.path.join(home, ".fvwm", "config"), "w") as f:
-        f.write("Read /usr/share/fvwm3/default-config/config\nStyle * ClickToFocus, FPGrabFocus\n")
+        f.write("Style * ClickToFocus, FPGrabFocus\n")
 
 
 def ctwm_home(home):
@@ -79,7 +80,7 @@ def ctwm_home(home):
 
 class Manager:
     def __init__(self, name, command, package, keys=(), home=None, env=None, probe=None, places_dialogs=False,
-                 keeps_maximised=False, ignores_state_requests=False):
+                 keeps_maximised=False, ignores_state_requests=False, refocuses=True, lists_stacking=True):
         self.name = name
         self.command = command
         self.package = package
@@ -98,6 +99,12 @@ class Manager:
         # keeps the states a window has when mapped that it knows, and drops
         # the others (pekwm 0.1.18: the modal state).
         self.ignores_state_requests = ignores_state_requests
+        # It gives the focus to no window when a dialog closes: the user
+        # clicks the main window (ctwm).
+        self.refocuses = refocuses
+        # Its _NET_CLIENT_LIST_STACKING lists every window (ctwm 4.0 lists
+        # the first one alone).
+        self.lists_stacking = lists_stacking
 
 
 MANAGERS = (
@@ -122,7 +129,8 @@ MANAGERS = (
     Manager("wmaker", ["wmaker", "--no-dock", "--no-clip"], "wmaker"),
     Manager("pekwm", ["pekwm"], "pekwm", ignores_state_requests=True),
     # twm's descendant, which speaks EWMH (twm itself names no states).
-    Manager("ctwm", ["ctwm", "-W"], "ctwm", home=ctwm_home),
+    Manager("ctwm", ["ctwm", "-W"], "ctwm", home=ctwm_home, refocuses=False, probe="_NET_WM_STATE_ABOVE",
+            lists_stacking=False),
 )
 
 
@@ -284,6 +292,7 @@ class WindowManagerTest(unittest.TestCase):
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
 
+        self.give_focus_back(manager, main)
         self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from About")
         before = atoms(main, "_NET_WM_STATE") & STACKING
         z.type("a.txt")
@@ -297,20 +306,32 @@ class WindowManagerTest(unittest.TestCase):
 
         # The encoder started after the box comes up focused, above MAIN.
         os.symlink(os.path.join(os.path.dirname(x.ARGS.zelvane), "TAVIK.EXE"), os.path.join(bin_dir, "TAVIK.EXE"))
+        self.give_focus_back(manager, main)
         self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from ERROR")
         z.key("Return")
         encoder = one_window(self, "TAVIK.EXE - a.txt", "the encoder's window did not come up")
         self.assertTrue(wait_until(lambda: z.focused() == encoder), "the encoder's window has no focus")
-        if "_NET_CLIENT_LIST_STACKING" in display.supported:
+        if "_NET_CLIENT_LIST_STACKING" in display.supported and manager.lists_stacking:
             def stacking():
                 out = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
                 return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
-            self.assertTrue(wait_until(lambda: stacking().index(encoder) > stacking().index(main)),
-                            "the encoder's window is under MAIN")
+            def above():
+                # A manager may list a new window a moment after mapping it.
+                order = stacking()
+                return encoder in order and main in order and order.index(encoder) > order.index(main)
+            self.assertTrue(wait_until(above), f"the encoder's window is under MAIN or not listed: {stacking()}")
         self.report(manager, "after ERROR", f"MAIN holds {sorted(atoms(main, '_NET_WM_STATE') & STACKING) or 'no'}"
                     " stacking state; the encoder's window focused, above MAIN")
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - a.txt")))
+
+    def give_focus_back(self, manager, main):
+        """Where the manager gives the focus to no window once a dialog has
+        gone, a click into the main window's text box, as the user's."""
+        if manager.refocuses:
+            return
+        x.run("xdotool", "mousemove", "--window", str(main), "60", "27", "click", "1")
+        self.report(manager, "the focus after a dialog", "on no window: the main window clicked")
 
     def check_fixed_frame(self, manager, name, window):
         with self.subTest(f"{manager.name}: {name} offers no resizing in its Motif hints"):

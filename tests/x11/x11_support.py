@@ -106,8 +106,9 @@ def frame_geometry(window):
 
     def get(key):
         return int(re.search(key + r":\s+(-?\d+)", out).group(1))
+    # xwininfo's absolute place is the border's outer corner.
     border = get("Border width")
-    return (get("Absolute upper-left X") - border, get("Absolute upper-left Y") - border,
+    return (get("Absolute upper-left X"), get("Absolute upper-left Y"),
             get("Width") + 2 * border, get("Height") + 2 * border)
 
 
