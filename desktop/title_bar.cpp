@@ -191,8 +191,9 @@ private:
 // of a configure at once, its state only later, queued, so a large size may
 // come while the window still reads normal (Qt 6.4 delivers the state
 // first). A compositor that answers the normal state with a large one again
-// (cage and phoc maximise every window) is given it back once, and then
-// keeps it: the window takes its size, with no loop of requests. Repaints
+// (cage and phoc maximise every window) is given it back twice at most (the
+// first large state after a give-back may be the report of the earlier one),
+// and then keeps it: the window takes its size, with no loop of requests. Repaints
 // the bar, if there is one, with a new title.
 class SizeHold final : public QObject
 {
@@ -215,10 +216,14 @@ protected:
         case QEvent::WindowStateChange:
             if (isLarge()) {
                 // Large again before the compositor answered the normal
-                // state given back: it insists (cage and phoc maximise every
-                // window), and its size is accepted rather than fought.
+                // state given back: once may be the late report of the state
+                // it had before the give-back; twice, it insists (cage and
+                // phoc maximise every window), and its size is accepted
+                // rather than fought.
                 if (suspended_ && normalAsked_ && !sizeSinceAsked_)
-                    insists_ = true;
+                    insists_ = ++unanswered_ >= 2;
+                else
+                    unanswered_ = 0;
                 suspended_ = true;
                 normalAsked_ = false;
                 if (!insists_)
@@ -291,6 +296,7 @@ private:
     bool sizeSinceAsked_ = false;
     bool checkPending_ = false;
     bool insists_ = false;
+    int unanswered_ = 0;
 };
 
 } // namespace

@@ -1153,16 +1153,16 @@ class StartupNotificationTest(unittest.TestCase):
 
 class KioskCompositorTest(unittest.TestCase):
     """Under the compositors that maximise every window (cage, phoc), each on
-    its headless backend: Zelvane gives the maximised state back once, and
-    when the compositor answers with it again keeps the compositor's size,
-    with no loop of requests. cage and phoc start Xwayland, which wants a
+    its headless backend: Zelvane gives the maximised state back, twice at
+    most, and when the compositor answers with it again keeps the
+    compositor's size, with no loop of requests. cage and phoc start Xwayland, which wants a
     free X display: as root each runs in a mount and network namespace of its
     own, with an empty X socket folder, and as nobody, as they refuse root."""
 
     ROWS = (("cage", "cage", lambda zelvane: ["cage", "--", zelvane]),
             ("phoc", "phoc", lambda zelvane: ["phoc", "-E", zelvane]))
 
-    def test_maximised_state_given_back_once(self):
+    def test_maximised_state_given_back_no_more_than_twice(self):
         for name, package, command in self.ROWS:
             with self.subTest(name):
                 if not shutil.which(name):
@@ -1196,12 +1196,14 @@ class KioskCompositorTest(unittest.TestCase):
         toplevel = r"xdg_toplevel" + ID
 
         def answered():
-            # The compositor's configure that answers the first state given
-            # back, acknowledged: by then a loop would have asked again.
+            # The compositor's configure that answers the second state given
+            # back, acknowledged: by then a loop would have asked again. (The
+            # first large state after a give-back may be the report of the
+            # earlier one: the second give-back is the last.)
             text = read(log)
-            given_back = re.search(r"-> " + toplevel + r"\.unset_maximized\(", text)
-            return given_back and re.search(r"-> xdg_surface" + ID + r"\.ack_configure\(",
-                                            text[given_back.end():])
+            given_back = list(re.finditer(r"-> " + toplevel + r"\.unset_maximized\(", text))
+            return len(given_back) >= 2 and re.search(r"-> xdg_surface" + ID + r"\.ack_configure\(",
+                                                      text[given_back[1].end():])
         self.assertTrue(wait_until(lambda: answered() or proc.poll() is not None, START_TIMEOUT),
                         f"{name}: Zelvane gave no maximised state back:\n" + read(log)[-3000:])
         self.assertIsNone(proc.poll(), f"{name} ended:\n" + read(log)[-3000:])
@@ -1209,7 +1211,7 @@ class KioskCompositorTest(unittest.TestCase):
         requests = len(re.findall(r"-> " + toplevel + r"\.unset_maximized\(", text))
         configures = len(re.findall(r"\] " + toplevel + r"\.configure\(", text))
         print(f"{name}: {configures} configures, {requests} maximised states given back", file=sys.stderr)
-        self.assertEqual(requests, 1, f"{name}: the maximised state was given back {requests} times")
+        self.assertLessEqual(requests, 2, f"{name}: the maximised state was given back {requests} times")
 
     @staticmethod
     def end(proc):
