@@ -344,6 +344,15 @@ void watchX11Events(xcb_connection_t *connection)
     Q_UNUSED(watching);
 }
 
+bool isViewable(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
+
 // The rectangle, in root coordinates, of the top-level window that holds
 // `window`: the manager's frame, borders included, or the window itself where
 // the manager adds none.
@@ -370,8 +379,8 @@ QRect outerFrame(xcb_connection_t *connection, xcb_window_t window)
     return outer;
 }
 
-// Waits for the window to be mapped (the manager maps it once it has framed
-// and placed it), then centres its frame: a move measured from the first
+// Waits for the window and its frame to be shown (the manager shows them
+// once it has framed and placed the window), then centres its frame: a move measured from the first
 // place, and, where the manager applied the move in another way than the
 // first place (Window Maker puts the frame at a new window's position, and
 // later the client at the positions asked for), a second one measured from
@@ -395,19 +404,27 @@ public:
 
     xcb_window_t nativeWindow() const { return static_cast<xcb_window_t>(window_->internalWinId()); }
 
+    // The window is mapped: where its frame is too (it is viewable), the
+    // frame has its place. KWin maps the window before its frame, which then
+    // comes with the exposure.
     void mapped()
     {
         mapped_ = true;
-        if (moves_ == 0 && !pending_) {
-            pending_ = true;
-            // After the toolkit has handled the mapping itself.
-            QTimer::singleShot(0, this, &FrameCentring::centre);
-        }
+        if (isViewable(connection_, nativeWindow()))
+            shown();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        QWindow *handle = window_->windowHandle();
+        if (watched == window_ && event->type() == QEvent::Show && handle && !watchingHandle_) {
+            watchingHandle_ = true;
+            handle->installEventFilter(this);
+        } else if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            shown();
+        }
         if (watched != window_)
             return false;
         if (event->type() == QEvent::Move && moves_ > 0 && !moving_ && !pending_) {
@@ -421,10 +438,25 @@ protected:
     }
 
 private:
+    // The frame is on the screen: the first measure, once.
+    void shown()
+    {
+        if (moves_ == 0 && !pending_ && !measured_) {
+            pending_ = true;
+            measured_ = true;
+            // After the toolkit has handled the event itself.
+            QTimer::singleShot(0, this, &FrameCentring::centre);
+        }
+    }
+
     void centre()
     {
         pending_ = false;
-        const QRect frame = outerFrame(connection_, nativeWindow());
+        // The X server's pixels, and the toolkit's, which are larger by the
+        // window's pixel ratio where the toolkit scales.
+        const QRect native = outerFrame(connection_, nativeWindow());
+        const qreal ratio = window_->devicePixelRatio();
+        const QRect frame(QPointF(native.topLeft()).toPoint() / ratio, QSizeF(QSizeF(native.size()) / ratio).toSize());
         const QPoint wanted = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame.size(), area_).topLeft();
         const QPoint off = wanted - frame.topLeft();
         if (frame.isEmpty() || (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1) || moves_ == 2) {
@@ -445,6 +477,8 @@ private:
     QRect asked_;
     xcb_connection_t *connection_;
     bool mapped_ = false;
+    bool watchingHandle_ = false;
+    bool measured_ = false;
     bool pending_ = false;
     bool moving_ = false;
     int moves_ = 0;
