@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "form_qt.h"
 
+#include "dialog_parent.h"
 #include "icon_qt.h"
 #include "title_bar.h"
 #include "x11_window_state.h"
@@ -204,6 +205,11 @@ std::vector<QWidget *> build(QWidget *window, const Window &described)
         : TitleBarButtons::Close;
     setFixedClientSize(window, clientSize(described), buttons);
     return widgets;
+}
+
+QWidget *dialogParent(QWidget *owner)
+{
+    return zelvane::dialogParent(owner);
 }
 
 void placeOnOpening(QWidget *window, const Window &described, QWidget *owner)

@@ -3,6 +3,7 @@
 #include "error_report.h"
 
 #include "dialog_frame.h"
+#include "dialog_parent.h"
 #include "title_bar.h"
 #include "x11_window_state.h"
 
@@ -91,7 +92,7 @@ void showErrorReport(QWidget *parent, const QString &text)
     // windows do, and a message box could not be kept above the others
     // anyway.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        makeErrorDialog(parent, text)->exec();
+        makeErrorDialog(dialogParent(parent), text)->exec();
         return;
     }
     QMessageBox box(parent);
