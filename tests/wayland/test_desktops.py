@@ -1152,12 +1152,13 @@ class StartupNotificationTest(unittest.TestCase):
 
 
 class KioskCompositorTest(unittest.TestCase):
-    """Under the compositors that maximise every window (cage, phoc), each on
-    its headless backend: Zelvane gives the maximised state back, twice at
-    most, and when the compositor answers with it again keeps the
-    compositor's size, with no loop of requests. cage and phoc start Xwayland, which wants a
-    free X display: as root each runs in a mount and network namespace of its
-    own, with an empty X socket folder, and as nobody, as they refuse root."""
+    """Under the compositors that maximise every window (cage, phoc): Zelvane
+    gives the maximised state back, twice at most, and when the compositor
+    answers with it again keeps the compositor's size, with no loop of
+    requests; under cage the dialogs open. cage and phoc start Xwayland,
+    which wants a free X display: as root each runs in a mount and network
+    namespace of its own, with an X socket folder of its own, and as nobody,
+    as they refuse root."""
 
     ROWS = (("cage", "cage", lambda zelvane: ["cage", "--", zelvane]),
             ("phoc", "phoc", lambda zelvane: ["phoc", "-E", zelvane]))
@@ -1212,6 +1213,66 @@ class KioskCompositorTest(unittest.TestCase):
         configures = len(re.findall(r"\] " + toplevel + r"\.configure\(", text))
         print(f"{name}: {configures} configures, {requests} maximised states given back", file=sys.stderr)
         self.assertLessEqual(requests, 2, f"{name}: the maximised state was given back {requests} times")
+
+    def test_dialogs_shown_under_cage(self):
+        """cage 0.2.0 shows no toplevel that has a parent: About and ERROR
+        have none there, and open, take the keys and close. On cage's X11
+        backend, in the nested window the keys go to."""
+        if not shutil.which("cage"):
+            reason = "cage is not installed (apt-get install cage)"
+            if os.environ.get("CI"):
+                self.fail(reason)
+            self.skipTest(reason)
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        runtime = os.path.join(folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        log = os.path.join(folder, "client.log")
+        # No encoder on the PATH: OK shows the ERROR box.
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
+                   WAYLAND_DEBUG="client", QT_QPA_PLATFORM="wayland", PATH="/usr/bin:/bin")
+        env.pop("WAYLAND_DISPLAY", None)
+        command = ["cage", "--", test_x11.ARGS.zelvane]
+        if os.getuid() == 0:
+            os.chmod(folder, 0o755)
+            os.chown(runtime, 65534, 65534)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+            # The X server's socket alone in an X socket folder of the
+            # namespace's own, for Xwayland to find a free display there.
+            display = os.environ["DISPLAY"].lstrip(":").split(".")[0]
+            outside = os.path.join(folder, "x11")
+            os.mkdir(outside)
+            command = ["unshare", "--mount", "--net", "sh", "-c",
+                       'mount --bind /tmp/.X11-unix "$0" && mount -t tmpfs tmpfs /tmp/.X11-unix'
+                       ' && touch /tmp/.X11-unix/X"$1" && mount --bind "$0/X$1" /tmp/.X11-unix/X"$1"'
+                       ' && shift && exec "$@"', outside, display] + command
+        with open(log, "w") as out:
+            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(self.end, proc)
+
+        def shown(title):
+            window = Toplevels(read(log)).last(title)
+            return window if window and window["geometry"] and not window["destroyed"] else None
+
+        def closed(title):
+            window = Toplevels(read(log)).last(title)
+            return window is not None and window["destroyed"]
+        self.assertTrue(wait_until(lambda: shown("Zelvane") or proc.poll() is not None, START_TIMEOUT)
+                        and proc.poll() is None, "cage or Zelvane ended:\n" + read(log)[-3000:])
+        for title, keys in (("About Zelvane ", ("alt+a",)), ("ERROR", ("Return",))):
+            with self.subTest(title):
+                # Keys typed before cage gives the main window the keyboard
+                # are lost.
+                self.assertTrue(wait_until(lambda: Toplevels(read(log)).keyboard_on(shown("Zelvane")), TIMEOUT),
+                                "the main window did not get the keyboard")
+                run("xdotool", "key", *keys)
+                window = wait_until(lambda: shown(title), TIMEOUT)
+                self.assertTrue(window, f"{title} was not shown:\n" + read(log)[-3000:])
+                self.assertIsNone(window["parent"], f"{title} has a parent under cage")
+                self.assertTrue(wait_until(lambda: Toplevels(read(log)).keyboard_on(window), TIMEOUT),
+                                f"{title} did not get the keyboard")
+                run("xdotool", "key", "Return")
+                self.assertTrue(wait_until(lambda: closed(title), TIMEOUT), f"{title} did not close")
 
     @staticmethod
     def end(proc):
