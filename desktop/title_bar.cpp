@@ -190,7 +190,11 @@ private:
 // window system's queued events delivered first: Qt 6.11 delivers the size
 // of a configure at once, its state only later, queued, so a large size may
 // come while the window still reads normal (Qt 6.4 delivers the state
-// first). Repaints the bar, if there is one, with a new title.
+// first). A compositor that answers the normal state with a large one again
+// (cage and phoc maximise every window) is given it back twice at most (the
+// first large state after a give-back may be the report of the earlier one),
+// and then keeps it: the window takes its size, with no loop of requests. Repaints
+// the bar, if there is one, with a new title.
 class SizeHold final : public QObject
 {
 public:
@@ -211,9 +215,19 @@ protected:
         switch (event->type()) {
         case QEvent::WindowStateChange:
             if (isLarge()) {
+                // Large again before the compositor answered the normal
+                // state given back: once may be the late report of the state
+                // it had before the give-back; twice, it insists (cage and
+                // phoc maximise every window), and its size is accepted
+                // rather than fought.
+                if (suspended_ && normalAsked_ && !sizeSinceAsked_)
+                    insists_ = ++unanswered_ >= 2;
+                else
+                    unanswered_ = 0;
                 suspended_ = true;
                 normalAsked_ = false;
-                QTimer::singleShot(0, this, &SizeHold::giveBack);
+                if (!insists_)
+                    QTimer::singleShot(0, this, &SizeHold::giveBack);
             }
             break;
         case QEvent::Resize:
@@ -268,6 +282,7 @@ private:
             if (!normalAsked_ || !sizeSinceAsked_)
                 return;
             suspended_ = false;
+            normalAsked_ = false;
         }
         if (!isLarge() && window_->size() != size_)
             window_->resize(size_);
@@ -280,6 +295,8 @@ private:
     bool normalAsked_ = false;
     bool sizeSinceAsked_ = false;
     bool checkPending_ = false;
+    bool insists_ = false;
+    int unanswered_ = 0;
 };
 
 } // namespace

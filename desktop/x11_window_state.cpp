@@ -12,7 +12,9 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QList>
+#include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <xcb/xcb.h>
@@ -31,7 +33,8 @@ namespace {
 
 struct Atoms
 {
-    xcb_atom_t state, maximisedHorizontally, maximisedVertically, fullScreen, skipTaskbar, skipPager, above, below;
+    xcb_atom_t state, maximisedHorizontally, maximisedVertically, fullScreen, skipTaskbar, skipPager, above, below,
+        modal, motifHints;
 };
 
 const Atoms &atoms(xcb_connection_t *connection)
@@ -44,7 +47,9 @@ const Atoms &atoms(xcb_connection_t *connection)
                                       "_NET_WM_STATE_SKIP_TASKBAR",
                                       "_NET_WM_STATE_SKIP_PAGER",
                                       "_NET_WM_STATE_ABOVE",
-                                      "_NET_WM_STATE_BELOW"};
+                                      "_NET_WM_STATE_BELOW",
+                                      "_NET_WM_STATE_MODAL",
+                                      "_MOTIF_WM_HINTS"};
         std::array<xcb_intern_atom_cookie_t, names.size()> cookies{};
         for (std::size_t i = 0; i < names.size(); ++i)
             cookies[i] = xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(names[i])), names[i]);
@@ -54,7 +59,8 @@ const Atoms &atoms(xcb_connection_t *connection)
             found[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
             std::free(reply);
         }
-        return Atoms{found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7]};
+        return Atoms{found[0], found[1], found[2], found[3], found[4],
+                     found[5], found[6], found[7], found[8], found[9]};
     }();
     return known;
 }
@@ -117,6 +123,51 @@ void askState(xcb_connection_t *connection, xcb_window_t window, bool add, xcb_a
     xcb_flush(connection);
 }
 
+// The Motif hints' fields: flags, functions, decorations. A set "all" bit
+// turns the other bits of its field into the ones left out.
+constexpr uint32_t motifFunctionsGiven = 1U << 0, motifDecorationsGiven = 1U << 1;
+constexpr uint32_t motifAll = 1U << 0;
+constexpr uint32_t motifResizeFunction = 1U << 1, motifMaximiseFunction = 1U << 4;
+constexpr uint32_t motifResizeHandles = 1U << 2, motifMaximiseButton = 1U << 6;
+
+// Takes resizing and maximising out of the window's Motif hints. Qt offers
+// the resize function and resize handles on every framed window, fixed size
+// or not, and managers that read these hints (Window Maker, fvwm3) draw and
+// list what they offer.
+void withoutResizing(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_atom_t atom = atoms(connection).motifHints;
+    if (atom == XCB_ATOM_NONE)
+        return;
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 5), nullptr);
+    std::vector<uint32_t> hints;
+    if (reply && reply->format == 32) {
+        const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+        hints.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    const xcb_atom_t type = reply ? reply->type : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    if (hints.size() < 3)
+        return;
+    const std::vector<uint32_t> before = hints;
+    const auto leaveOut = [](uint32_t &field, uint32_t bits) {
+        if (field & motifAll)
+            field |= bits;
+        else
+            field &= ~bits;
+    };
+    if (hints[0] & motifFunctionsGiven)
+        leaveOut(hints[1], motifResizeFunction | motifMaximiseFunction);
+    if (hints[0] & motifDecorationsGiven)
+        leaveOut(hints[2], motifResizeHandles | motifMaximiseButton);
+    if (hints == before)
+        return;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom, type, 32, static_cast<uint32_t>(hints.size()),
+                        hints.data());
+    xcb_flush(connection);
+}
+
 class StateHold;
 
 QList<StateHold *> &stateHolds()
@@ -159,7 +210,15 @@ public:
         else
             restoreSoon();
         if (dialog_ && window_->isVisible())
-            keepOffTaskbar(state);
+            keepDialogStates(state);
+    }
+
+    // The window's Motif hints have changed (the toolkit writes them again
+    // whenever the window's flags change).
+    void motifHintsChanged()
+    {
+        if (window_->minimumSize() == window_->maximumSize())
+            withoutResizing(connection_, nativeWindow());
     }
 
 protected:
@@ -167,9 +226,11 @@ protected:
     {
         if (watched != window_)
             return false;
-        if (event->type() == QEvent::Show && dialog_ && nativeWindow() != XCB_WINDOW_NONE)
-            keepOffTaskbar(readState(connection_, nativeWindow()));
-        else if (event->type() == QEvent::Resize && !large_)
+        if (event->type() == QEvent::Show && nativeWindow() != XCB_WINDOW_NONE) {
+            motifHintsChanged();
+            if (dialog_)
+                keepDialogStates(readState(connection_, nativeWindow()));
+        } else if (event->type() == QEvent::Resize && !large_)
             restoreSize();
         return false;
     }
@@ -199,11 +260,14 @@ private:
             window_->resize(window_->minimumSize());
     }
 
-    void keepOffTaskbar(const std::vector<xcb_atom_t> &state)
+    // Out of the task bar and the pager, and modal if it is: pekwm drops the
+    // modal state Qt gives a modal dialog, though it lists it as supported.
+    void keepDialogStates(const std::vector<xcb_atom_t> &state)
     {
         const Atoms &known = atoms(connection_);
         std::vector<xcb_atom_t> missing;
-        for (const xcb_atom_t atom : {known.skipTaskbar, known.skipPager}) {
+        const xcb_atom_t modal = window_->isModal() ? known.modal : xcb_atom_t{XCB_ATOM_NONE};
+        for (const xcb_atom_t atom : {known.skipTaskbar, known.skipPager, modal}) {
             if (atom != XCB_ATOM_NONE && !holds(state, atom))
                 missing.push_back(atom);
         }
@@ -217,8 +281,10 @@ private:
             xcb_flush(connection_);
             return;
         }
-        askState(connection_, nativeWindow(), true, missing[0],
-                 missing.size() > 1 ? missing[1] : xcb_atom_t{XCB_ATOM_NONE});
+        // A request names two states at most.
+        for (std::size_t i = 0; i < missing.size(); i += 2)
+            askState(connection_, nativeWindow(), true, missing[i],
+                     i + 1 < missing.size() ? missing[i + 1] : xcb_atom_t{XCB_ATOM_NONE});
     }
 
     QWidget *window_;
@@ -230,6 +296,16 @@ private:
 
 // Hands each change of a held window's _NET_WM_STATE to its hold; the
 // toolkit handles the event as well.
+class FrameCentring;
+
+QList<FrameCentring *> &frameCentrings()
+{
+    static QList<FrameCentring *> all;
+    return all;
+}
+
+void windowMapped(xcb_window_t window);
+
 class StateWatch final : public QAbstractNativeEventFilter
 {
 public:
@@ -243,15 +319,24 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
+            windowMapped(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
+            return false;
+        }
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
             return false;
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (notify->atom != atoms(connection_).state)
+        const Atoms &known = atoms(connection_);
+        if (notify->atom != known.state && notify->atom != known.motifHints)
             return false;
         const QList<StateHold *> all = stateHolds();
         for (StateHold *hold : all) {
-            if (hold->nativeWindow() == notify->window)
+            if (hold->nativeWindow() != notify->window)
+                continue;
+            if (notify->atom == known.state)
                 hold->stateChanged();
+            else
+                hold->motifHintsChanged();
         }
         return false;
     }
@@ -260,8 +345,179 @@ private:
     xcb_connection_t *connection_;
 };
 
+// Installs the filter once; it removes itself from the application, if there
+// still is one, when the program ends.
+void watchX11Events(xcb_connection_t *connection)
+{
+    static StateWatch watch(connection);
+    static const bool watching = [] {
+        QCoreApplication::instance()->installNativeEventFilter(&watch);
+        return true;
+    }();
+    Q_UNUSED(watching);
+}
+
+bool isViewable(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return viewable;
+}
+
+// The rectangle, in root coordinates, of the top-level window that holds
+// `window`: the manager's frame, borders included, or the window itself where
+// the manager adds none.
+QRect outerFrame(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_window_t frame = window;
+    for (;;) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr);
+        if (!tree)
+            return {};
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        std::free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            break;
+        frame = parent;
+    }
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame),
+                                                                nullptr);
+    if (!geometry)
+        return {};
+    const int border = geometry->border_width;
+    const QRect outer(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+    std::free(geometry);
+    return outer;
+}
+
+// Waits for the window and its frame to be shown (the manager shows them
+// once it has framed and placed the window), then centres its frame: a move measured from the first
+// place, and, where the manager applied the move in another way than the
+// first place (Window Maker puts the frame at a new window's position, and
+// later the client at the positions asked for), a second one measured from
+// the first move's result. No more: a manager that places the window itself
+// is not fought.
+class FrameCentring final : public QObject
+{
+public:
+    FrameCentring(QWidget *window, QRect area, xcb_connection_t *connection)
+        : QObject(window)
+        , window_(window)
+        , area_(area)
+        , asked_(window->geometry())
+        , connection_(connection)
+    {
+        window->installEventFilter(this);
+        frameCentrings().append(this);
+    }
+
+    ~FrameCentring() override { frameCentrings().removeOne(this); }
+
+    xcb_window_t nativeWindow() const { return static_cast<xcb_window_t>(window_->internalWinId()); }
+
+    // The window is mapped: where its frame is too (it is viewable), the
+    // frame has its place. KWin maps the window before its frame, which then
+    // comes with the exposure.
+    void mapped()
+    {
+        mapped_ = true;
+        if (isViewable(connection_, nativeWindow()))
+            shown();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QWindow *handle = window_->windowHandle();
+        if (watched == window_ && event->type() == QEvent::Show && handle && !watchingHandle_) {
+            watchingHandle_ = true;
+            handle->installEventFilter(this);
+        } else if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
+            handle->removeEventFilter(this);
+            shown();
+        }
+        if (watched != window_)
+            return false;
+        if (event->type() == QEvent::Move && moves_ > 0 && !moving_ && !pending_) {
+            // The manager's answer to the move.
+            pending_ = true;
+            QTimer::singleShot(0, this, &FrameCentring::centre);
+        } else if (event->type() == QEvent::Hide && mapped_) {
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    // The frame is on the screen: the first measure, once.
+    void shown()
+    {
+        if (moves_ == 0 && !pending_ && !measured_) {
+            pending_ = true;
+            measured_ = true;
+            // After the toolkit has handled the event itself.
+            QTimer::singleShot(0, this, &FrameCentring::centre);
+        }
+    }
+
+    void centre()
+    {
+        pending_ = false;
+        // The X server's pixels, and the toolkit's, which are larger by the
+        // window's pixel ratio where the toolkit scales.
+        const QRect native = outerFrame(connection_, nativeWindow());
+        const qreal ratio = window_->devicePixelRatio();
+        const QRect frame(QPointF(native.topLeft()).toPoint() / ratio, QSizeF(QSizeF(native.size()) / ratio).toSize());
+        const QPoint wanted = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame.size(), area_).topLeft();
+        const QPoint off = wanted - frame.topLeft();
+        if (frame.isEmpty() || (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1) || moves_ == 2) {
+            window_->removeEventFilter(this);
+            deleteLater();
+            return;
+        }
+        ++moves_;
+        asked_.translate(off);
+        // The toolkit reports the move at once, before the manager has made it.
+        moving_ = true;
+        window_->setGeometry(asked_);
+        moving_ = false;
+    }
+
+    QWidget *window_;
+    QRect area_;
+    QRect asked_;
+    xcb_connection_t *connection_;
+    bool mapped_ = false;
+    bool watchingHandle_ = false;
+    bool measured_ = false;
+    bool pending_ = false;
+    bool moving_ = false;
+    int moves_ = 0;
+};
+
+void windowMapped(xcb_window_t window)
+{
+    const QList<FrameCentring *> all = frameCentrings();
+    for (FrameCentring *centring : all) {
+        if (centring->nativeWindow() == window)
+            centring->mapped();
+    }
+}
+
 } // namespace
 #endif
+
+void centreX11FrameOnceShown([[maybe_unused]] QWidget *window, [[maybe_unused]] QRect area)
+{
+#ifdef ZELVANE_X11
+    if (xcb_connection_t *connection = x11Connection()) {
+        watchX11Events(connection);
+        new FrameCentring(window, area, connection);
+    }
+#endif
+}
 
 void holdX11WindowState([[maybe_unused]] QWidget *window)
 {
@@ -269,14 +525,7 @@ void holdX11WindowState([[maybe_unused]] QWidget *window)
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
-    // Removes itself from the application, if there still is one, when the
-    // program ends.
-    static StateWatch watch(connection);
-    static const bool watching = [] {
-        QCoreApplication::instance()->installNativeEventFilter(&watch);
-        return true;
-    }();
-    Q_UNUSED(watching);
+    watchX11Events(connection);
     new StateHold(window, connection);
 #endif
 }

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "icon.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,36 @@ const IconBitmap &programIcon()
 {
     static const IconBitmap icon = parseXpm(zelvane_xpm);
     return icon;
+}
+
+namespace {
+
+// WCAG 2's relative luminance.
+double luminance(Rgb colour)
+{
+    const auto linear = [](unsigned char channel) {
+        const double value = channel / 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) + 0.0722 * linear(colour.blue);
+}
+
+} // namespace
+
+double contrastRatio(Rgb first, Rgb second)
+{
+    const double a = luminance(first), b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+Rgb iconInk(Rgb background, Rgb text)
+{
+    constexpr Rgb black{0, 0, 0}, white{255, 255, 255};
+    if (contrastRatio(black, background) >= iconContrast)
+        return black;
+    if (contrastRatio(text, background) >= iconContrast)
+        return text;
+    return contrastRatio(white, background) > contrastRatio(black, background) ? white : black;
 }
 
 } // namespace zelvane

@@ -15,7 +15,9 @@ void drawProgramIcon(HDC dc, const RECT &rect)
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     if (width <= 0 || height <= 0)
         return;
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const auto rgb = [](COLORREF colour) { return Rgb{GetRValue(colour), GetGValue(colour), GetBValue(colour)}; };
+    const Rgb ink = iconInk(rgb(GetSysColor(COLOR_BTNFACE)), rgb(GetSysColor(COLOR_BTNTEXT)));
+    HBRUSH black = CreateSolidBrush(RGB(ink.red, ink.green, ink.blue));
     for (int y = 0; y < height; ++y) {
         const int row = y * IconBitmap::size / height;
         for (int x = 0; x < width;) {
@@ -30,6 +32,7 @@ void drawProgramIcon(HDC dc, const RECT &rect)
             FillRect(dc, &run, black);
         }
     }
+    DeleteObject(black);
 }
 
 } // namespace zelvane::win32

@@ -44,8 +44,8 @@ void TestOneLine::insertedLineBreakCut()
     const std::u16string beforeText = before.toStdU16String();
     const auto cursor = static_cast<std::size_t>(after.indexOf(QLatin1Char('|')));
     const std::u16string afterText = QString(after).remove(QLatin1Char('|')).toStdU16String();
-    const auto cut = zelvane::one_line::insertedLineBreakCut(std::u16string_view(beforeText), std::u16string_view(afterText),
-                                                       cursor);
+    const auto cut = zelvane::one_line::insertedLineBreakCut(std::u16string_view(beforeText),
+                                                             std::u16string_view(afterText), cursor);
     QVERIFY2(
         cut.from <= cut.to && cut.to <= afterText.size(),
         qPrintable(QStringLiteral("cut [%1, %2) of %3 characters").arg(cut.from).arg(cut.to).arg(afterText.size())));

@@ -33,7 +33,7 @@ namespace zelvane {
 
 void openAboutWindow(QWidget *owner)
 {
-    FrmAbout about(owner);
+    FrmAbout about(form::qt::dialogParent(owner));
     form::qt::placeOnOpening(&about, description::about_window::window(), owner);
     about.exec();
 }

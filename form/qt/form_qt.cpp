@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include "form_qt.h"
 
+#include "dialog_parent.h"
 #include "icon_qt.h"
 #include "title_bar.h"
+#include "x11_window_state.h"
 #include "zelvane/product.h"
 
 #include <QEvent>
@@ -45,9 +47,16 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         // Drawn at the screen's pixel ratio now that the screen is known.
-        picture_ = programIconPixmap(devicePixelRatio());
-        setPixmap(picture_);
+        draw();
         QLabel::showEvent(event);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        // The user's scheme changed: black stays only where it stands out.
+        if (event->type() == QEvent::PaletteChange && isVisible())
+            draw();
+        QLabel::changeEvent(event);
     }
 
     void paintEvent(QPaintEvent *) override
@@ -63,6 +72,12 @@ protected:
     }
 
 private:
+    void draw()
+    {
+        picture_ = programIconPixmap(devicePixelRatio(), programIconInk(palette()));
+        setPixmap(picture_);
+    }
+
     QPixmap picture_;
 };
 
@@ -230,6 +245,11 @@ std::vector<QWidget *> build(QWidget *window, const Window &described)
     return widgets;
 }
 
+QWidget *dialogParent(QWidget *owner)
+{
+    return zelvane::dialogParent(owner);
+}
+
 void placeOnOpening(QWidget *window, const Window &described, QWidget *owner)
 {
     if (described.placement != description::Placement::CentredOnScreen)
@@ -247,6 +267,9 @@ void placeOnOpening(QWidget *window, const Window &described, QWidget *owner)
     }
     const QRect outer = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size().grownBy(frame), available);
     window->setGeometry(outer.marginsRemoved(frame));
+    // Managers frame a dialog differently, or apply the position differently:
+    // the frame they draw is centred once it is known.
+    centreX11FrameOnceShown(window, available);
 }
 
 } // namespace zelvane::form::qt

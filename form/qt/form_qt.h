@@ -44,6 +44,10 @@ Widget *widget(const std::vector<QWidget *> &widgets, Id id)
     return found;
 }
 
+// The parent for a dialog of `owner`'s: the owner, or none under a
+// compositor that would never show a dialog with one (desktop/dialog_parent).
+QWidget *dialogParent(QWidget *owner);
+
 // Puts `window` where its description places it, as it is about to open over
 // `owner`.
 void placeOnOpening(QWidget *window, const description::Window &described, QWidget *owner);

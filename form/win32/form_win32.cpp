@@ -284,6 +284,11 @@ LRESULT FormWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DRAWITEM && drawIcon(*reinterpret_cast<const DRAWITEMSTRUCT *>(lParam)))
         return TRUE;
+    if (message == WM_SYSCOLORCHANGE || message == WM_THEMECHANGED) {
+        // Another colour scheme (a high-contrast one, say): the icon's ink
+        // follows it, and the whole window is drawn again.
+        RedrawWindow(hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
     if (message == WM_DPICHANGED) {
         // Moved to a monitor of another density: the suggested place, our size.
         const auto *suggested = reinterpret_cast<const RECT *>(lParam);

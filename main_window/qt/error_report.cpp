@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "error_report.h"
 
+#include "dialog_parent.h"
 #include "error_report_description.h"
 #include "form_qt.h"
 #include "title_bar.h"
@@ -95,7 +96,7 @@ void showErrorReport(QWidget *parent, const QString &report)
     // windows do, and a message box could not be kept above the others
     // anyway.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        makeErrorDialog(parent, report)->exec();
+        makeErrorDialog(dialogParent(parent), report)->exec();
         return;
     }
     QMessageBox box(parent);

@@ -1178,6 +1178,140 @@ class StartupNotificationTest(unittest.TestCase):
         self.assertNotEqual(ids[0], ids[1])
 
 
+class KioskCompositorTest(unittest.TestCase):
+    """Under the compositors that maximise every window (cage, phoc): Zelvane
+    gives the maximised state back, twice at most, and when the compositor
+    answers with it again keeps the compositor's size, with no loop of
+    requests; under cage the dialogs open. cage and phoc start Xwayland,
+    which wants a free X display: as root each runs in a mount and network
+    namespace of its own, with an X socket folder of its own, and as nobody,
+    as they refuse root."""
+
+    ROWS = (("cage", "cage", lambda zelvane: ["cage", "--", zelvane]),
+            ("phoc", "phoc", lambda zelvane: ["phoc", "-E", zelvane]))
+
+    def test_maximised_state_given_back_no_more_than_twice(self):
+        for name, package, command in self.ROWS:
+            with self.subTest(name):
+                if not shutil.which(name):
+                    reason = f"{name} is not installed (apt-get install {package})"
+                    if os.environ.get("CI"):
+                        self.fail(reason)
+                    self.skipTest(reason)
+                self.check(name, command(test_x11.ARGS.zelvane))
+
+    def check(self, name, command):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        runtime = os.path.join(folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        log = os.path.join(folder, "client.log")
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="headless",
+                   WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1", WAYLAND_DEBUG="client",
+                   QT_QPA_PLATFORM="wayland")
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("DISPLAY", None)
+        if os.getuid() == 0:
+            os.chmod(folder, 0o755)
+            os.chown(runtime, 65534, 65534)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+            command = ["unshare", "--mount", "--net", "sh", "-c",
+                       'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$@"', "sh"] + command
+        with open(log, "w") as out:
+            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
+                                    start_new_session=True)
+        self.addCleanup(self.end, proc)
+        toplevel = r"xdg_toplevel" + ID
+
+        def answered():
+            # The compositor's configure that answers the second state given
+            # back, acknowledged: by then a loop would have asked again. (The
+            # first large state after a give-back may be the report of the
+            # earlier one: the second give-back is the last.)
+            text = read(log)
+            given_back = list(re.finditer(r"-> " + toplevel + r"\.unset_maximized\(", text))
+            return len(given_back) >= 2 and re.search(r"-> xdg_surface" + ID + r"\.ack_configure\(",
+                                                      text[given_back[1].end():])
+        self.assertTrue(wait_until(lambda: answered() or proc.poll() is not None, START_TIMEOUT),
+                        f"{name}: Zelvane gave no maximised state back:\n" + read(log)[-3000:])
+        self.assertIsNone(proc.poll(), f"{name} ended:\n" + read(log)[-3000:])
+        text = read(log)
+        requests = len(re.findall(r"-> " + toplevel + r"\.unset_maximized\(", text))
+        configures = len(re.findall(r"\] " + toplevel + r"\.configure\(", text))
+        print(f"{name}: {configures} configures, {requests} maximised states given back", file=sys.stderr)
+        self.assertLessEqual(requests, 2, f"{name}: the maximised state was given back {requests} times")
+
+    def test_dialogs_shown_under_cage(self):
+        """cage 0.2.0 shows no toplevel that has a parent: About and ERROR
+        have none there, and open, take the keys and close. On cage's X11
+        backend, in the nested window the keys go to."""
+        if not shutil.which("cage"):
+            reason = "cage is not installed (apt-get install cage)"
+            if os.environ.get("CI"):
+                self.fail(reason)
+            self.skipTest(reason)
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        runtime = os.path.join(folder, "runtime")
+        os.mkdir(runtime, 0o700)
+        log = os.path.join(folder, "client.log")
+        # No encoder on the PATH: OK shows the ERROR box.
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
+                   WAYLAND_DEBUG="client", QT_QPA_PLATFORM="wayland", PATH="/usr/bin:/bin")
+        env.pop("WAYLAND_DISPLAY", None)
+        command = ["cage", "--", test_x11.ARGS.zelvane]
+        if os.getuid() == 0:
+            os.chmod(folder, 0o755)
+            os.chown(runtime, 65534, 65534)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+            # The X server's socket alone in an X socket folder of the
+            # namespace's own, for Xwayland to find a free display there.
+            display = os.environ["DISPLAY"].lstrip(":").split(".")[0]
+            outside = os.path.join(folder, "x11")
+            os.mkdir(outside)
+            command = ["unshare", "--mount", "--net", "sh", "-c",
+                       'mount --bind /tmp/.X11-unix "$0" && mount -t tmpfs tmpfs /tmp/.X11-unix'
+                       ' && touch /tmp/.X11-unix/X"$1" && mount --bind "$0/X$1" /tmp/.X11-unix/X"$1"'
+                       ' && shift && exec "$@"', outside, display] + command
+        with open(log, "w") as out:
+            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(self.end, proc)
+
+        def shown(title):
+            window = Toplevels(read(log)).last(title)
+            return window if window and window["geometry"] and not window["destroyed"] else None
+
+        def closed(title):
+            window = Toplevels(read(log)).last(title)
+            return window is not None and window["destroyed"]
+        self.assertTrue(wait_until(lambda: shown("Zelvane") or proc.poll() is not None, START_TIMEOUT)
+                        and proc.poll() is None, "cage or Zelvane ended:\n" + read(log)[-3000:])
+        for title, keys in (("About Zelvane ", ("alt+a",)), ("ERROR", ("Return",))):
+            with self.subTest(title):
+                # Keys typed before cage gives the main window the keyboard
+                # are lost.
+                self.assertTrue(wait_until(lambda: Toplevels(read(log)).keyboard_on(shown("Zelvane")), TIMEOUT),
+                                "the main window did not get the keyboard")
+                run("xdotool", "key", *keys)
+                window = wait_until(lambda: shown(title), TIMEOUT)
+                self.assertTrue(window, f"{title} was not shown:\n" + read(log)[-3000:])
+                self.assertIsNone(window["parent"], f"{title} has a parent under cage")
+                self.assertTrue(wait_until(lambda: Toplevels(read(log)).keyboard_on(window), TIMEOUT),
+                                f"{title} did not get the keyboard")
+                run("xdotool", "key", "Return")
+                self.assertTrue(wait_until(lambda: closed(title), TIMEOUT), f"{title} did not close")
+
+    @staticmethod
+    def end(proc):
+        if proc.poll() is None:
+            os.killpg(proc.pid, signal.SIGTERM)
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+
+
 if __name__ == "__main__":
     for i, argument in enumerate(sys.argv):
         if argument in ("--zelvane", "--fake-bin", "--artifacts") and i + 1 < len(sys.argv):

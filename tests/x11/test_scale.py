@@ -91,6 +91,15 @@ class ScaleTest(unittest.TestCase):
         z.key("alt+a")
         about_id = x.wait_until(lambda: x.visible_windows("About Zelvane "))[0]
         x.wait_until(lambda: abs(x.window_geometry(about_id)[2] - 274 * factor) <= 1)
+        # Zelvane centres the frame once it is shown: its place is final once
+        # the frame is centred on the work area.
+        area = x.cardinals(x.root_window(), "_NET_WORKAREA")[:4]
+
+        def centred():
+            left, top, width, height = x.frame_geometry(about_id)
+            return max(abs(left + width / 2 - (area[0] + area[2] / 2)),
+                       abs(top + height / 2 - (area[1] + area[3] / 2))) <= 1.5
+        self.assertTrue(x.wait_until(centred), f"About's frame {x.frame_geometry(about_id)} is not centred on {area}")
         about = x.window_geometry(about_id)
         self.assertLessEqual(abs(about[2] - 274 * factor), 1, about)
         self.assertLessEqual(abs(about[3] - 63 * factor), 1, about)

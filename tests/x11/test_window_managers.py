@@ -29,8 +29,13 @@ import x11_support as x  # noqa: E402
 from x11_support import (atoms, read, run, stop, visible_windows, wait_until, window_geometry,  # noqa: E402
                          window_manager_running, xprop)
 
-LARGE = {"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN"}
+MAXIMISED = {"_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT"}
+LARGE = MAXIMISED | {"_NET_WM_STATE_FULLSCREEN"}
 SKIP = {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}
+MODAL = "_NET_WM_STATE_MODAL"
+# The Motif hints' resize and maximise function bits, and the resize
+# handles' and maximise button's decoration bits.
+MOTIF_RESIZING = ((1, 0x02 | 0x10, "the resize or maximise function"), (2, 0x04 | 0x40, "resize handles or a maximise button"))
 STACKING = {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW", "_NET_WM_STATE_STAYS_ON_TOP"}
 # The states a pager or a task bar asks for (as wmctrl -b names them).
 MAXIMISE = "maximized_vert,maximized_horz"
@@ -58,17 +63,54 @@ def i3_home(home):
         f.write(config + "\n")
 
 
+def fvwm3_home(home):
+    # The focus given to a new window, as the other managers give it (fvwm3's
+    # own follows the pointer); none of the modules Debian's configuration
+    # starts, which take the focus while they come up.
+    os.makedirs(os.path.join(home, ".fvwm"))
+    with open(os.path.join(home, ".fvwm", "config"), "w") as f:
+        f.write("Style * ClickToFocus, FPGrabFocus\n")
+
+
+def ctwm_home(home):
+    # Without it ctwm waits for the user to place each new window with the
+    # mouse, and its focus follows the pointer; the X server's own font, as
+    # Xvfb has no other.
+    with open(os.path.join(home, ".ctwmrc"), "w") as f:
+        f.write("RandomPlacement\nClickToFocus\nDecorateTransients\n"
+                + "".join(f'{kind}Font "fixed"\n' for kind in ("Title", "Resize", "Menu", "Icon", "IconManager")))
+
+
 class Manager:
     """A manager's row: `command` a list, or a function that gives it once
     the arguments are read; `package` None for one built with the tests."""
 
-    def __init__(self, name, command, package, keys=(), home=None, env=None):
+    def __init__(self, name, command, package, keys=(), home=None, env=None, probe=None, places_dialogs=False,
+                 keeps_maximised=False, ignores_state_requests=False, refocuses=True, lists_stacking=True):
         self.name = name
         self.command = command
         self.package = package
         self.keys = keys  # the manager's own maximise and full-screen keys
         self.home = home
         self.env = env or {}
+        # The harmless state manager_done asks for, where the first one the
+        # manager supports is not applied on request.
+        self.probe = probe
+        # The manager's own policies, recorded, not fought: it places a
+        # dialog itself; it keeps a maximised state it was asked to remove.
+        self.places_dialogs = places_dialogs
+        self.keeps_maximised = keeps_maximised
+        # It applies no request to change a window's state (so no state is
+        # imposed on a request, and none asked for again comes back): it
+        # keeps the states a window has when mapped that it knows, and drops
+        # the others (pekwm 0.1.18: the modal state).
+        self.ignores_state_requests = ignores_state_requests
+        # It gives the focus to no window when a dialog closes: the user
+        # clicks the main window (ctwm).
+        self.refocuses = refocuses
+        # Its _NET_CLIENT_LIST_STACKING lists every window (ctwm 4.0 lists
+        # the first one alone).
+        self.lists_stacking = lists_stacking
 
 
 MANAGERS = (
@@ -80,7 +122,21 @@ MANAGERS = (
     # which Xvfb would do in software, slowly.
     Manager("kwin_x11", ["kwin_x11"], "kwin-x11", env={"KWIN_COMPOSE": "N"}),
     Manager("metacity", ["metacity", "--sm-disable"], "metacity", ("alt+F10",)),
-    Manager("i3", ["i3"], "i3-wm", ("alt+f",), home=i3_home),
+    # A tiling manager: it centres a floating dialog's client area itself.
+    Manager("i3", ["i3"], "i3-wm", ("alt+f",), home=i3_home, places_dialogs=True),
+    # awesome 4.3 applies no request to remove a maximised state (its merge
+    # of the two states' requests drops a removal), so the state stays; it
+    # honours the size hints, so the size holds.
+    # It centres a dialog in its own screen area itself.
+    Manager("awesome", ["awesome"], "awesome", ("super+m", "super+f"), keeps_maximised=True, places_dialogs=True),
+    # fvwm3 lists the skip-pager state but applies no request for it.
+    Manager("fvwm3", ["fvwm3"], "fvwm3", home=fvwm3_home, probe="_NET_WM_STATE_STICKY"),
+    Manager("blackbox", ["blackbox"], "blackbox"),
+    Manager("wmaker", ["wmaker", "--no-dock", "--no-clip"], "wmaker"),
+    Manager("pekwm", ["pekwm"], "pekwm", ignores_state_requests=True),
+    # twm's descendant, which speaks EWMH (twm itself names no states).
+    Manager("ctwm", ["ctwm", "-W"], "ctwm", home=ctwm_home, refocuses=False, probe="_NET_WM_STATE_ABOVE",
+            lists_stacking=False),
     # The tests' own: it gives a large state back when asked and leaves the
     # window large, so that Zelvane must put its size back itself.
     Manager("state-only", lambda: [x.ARGS.state_only_manager], None),
@@ -123,6 +179,7 @@ class ManagerDisplay:
     meanwhile."""
 
     def __init__(self, test, manager):
+        self.manager = manager
         self.folder = tempfile.mkdtemp()
         test.addCleanup(shutil.rmtree, self.folder, True)
         display_file = os.path.join(self.folder, "display")
@@ -170,8 +227,12 @@ def manager_done(display, main):
     """Returns once the manager has handled every request sent before, about
     any window: it handles them in order, so a harmless one sent now (a state
     of the main window on, then off) and seen applied means that the earlier
-    ones are done too."""
-    state = next(s for s in ("_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY") if s in display.supported)
+    ones are done too. A manager that applies no state request has nothing
+    to be done."""
+    if display.manager.ignores_state_requests:
+        return
+    state = display.manager.probe or next(s for s in ("_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY")
+                                          if s in display.supported)
     for action, present in (("add", True), ("remove", False)):
         run("wmctrl", "-i", "-r", str(main), "-b", action + "," + state[len("_NET_WM_STATE_"):].lower())
         if not wait_until(lambda: (state in atoms(main, "_NET_WM_STATE")) == present):
@@ -232,16 +293,20 @@ class WindowManagerTest(unittest.TestCase):
         self.addCleanup(z.close)
         main = z.window
 
+        self.check_fixed_frame(manager, "MAIN", main)
         self.check_size_held(manager, display, "MAIN", main, z)
         self.screenshot(f"window-manager-{manager.name}")
 
         self.assertTrue(wait_until(lambda: z.focused() == main), "MAIN lost the focus")
         z.key("alt+a")
         about = one_window(self, "About Zelvane ", "About did not open")
+        self.check_centred(manager, about)
+        self.screenshot(f"window-manager-{manager.name}-about")
         self.check_dialog(manager, display, "About", about, z)
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
 
+        self.give_focus_back(manager, main)
         self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from About")
         before = atoms(main, "_NET_WM_STATE") & STACKING
         z.key("Tab")  # from About, where Alt+A left the focus, to the text box
@@ -256,26 +321,64 @@ class WindowManagerTest(unittest.TestCase):
 
         # The encoder started after the box comes up focused, above MAIN.
         os.symlink(os.path.join(os.path.dirname(x.ARGS.zelvane), "TAVIK.EXE"), os.path.join(bin_dir, "TAVIK.EXE"))
+        self.give_focus_back(manager, main)
         self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from ERROR")
         z.key("Return")
         encoder = one_window(self, "TAVIK.EXE - a.txt", "the encoder's window did not come up")
         self.assertTrue(wait_until(lambda: z.focused() == encoder), "the encoder's window has no focus")
-        if "_NET_CLIENT_LIST_STACKING" in display.supported:
+        if "_NET_CLIENT_LIST_STACKING" in display.supported and manager.lists_stacking:
             def stacking():
                 out = run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
                 return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
-            self.assertTrue(wait_until(lambda: stacking().index(encoder) > stacking().index(main)),
-                            "the encoder's window is under MAIN")
+            def above():
+                # A manager may list a new window a moment after mapping it.
+                order = stacking()
+                return encoder in order and main in order and order.index(encoder) > order.index(main)
+            self.assertTrue(wait_until(above), f"the encoder's window is under MAIN or not listed: {stacking()}")
         self.report(manager, "after ERROR", f"MAIN holds {sorted(atoms(main, '_NET_WM_STATE') & STACKING) or 'no'}"
                     " stacking state; the encoder's window focused, above MAIN")
         z.key("Return")
         self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - a.txt")))
+
+    def give_focus_back(self, manager, main):
+        """Where the manager gives the focus to no window once a dialog has
+        gone, a click into the main window's text box, as the user's."""
+        if manager.refocuses:
+            return
+        x.run("xdotool", "mousemove", "--window", str(main), "60", "27", "click", "1")
+        self.report(manager, "the focus after a dialog", "on no window: the main window clicked")
+
+    def check_fixed_frame(self, manager, name, window):
+        with self.subTest(f"{manager.name}: {name} offers no resizing in its Motif hints"):
+            motif = x.cardinals(window, "_MOTIF_WM_HINTS")
+            self.assertGreaterEqual(len(motif), 3, f"{name} has no Motif hints")
+            offered = [what for field, bits, what in MOTIF_RESIZING if motif[0] & field and motif[field] & bits]
+            self.report(manager, f"{name}'s Motif hints", " ".join(hex(v) for v in motif[:3]))
+            self.assertFalse(offered, f"{name}'s Motif hints {[hex(v) for v in motif[:3]]} offer {offered}")
+
+    def check_centred(self, manager, window):
+        """The frame the manager draws around About is centred on the work
+        area (the screen where the manager names none), once it is shown."""
+        with self.subTest(f"{manager.name}: About centred"):
+            area = x.cardinals(x.root_window(), "_NET_WORKAREA")[:4] or [0, 0, 1280, 1024]
+            wanted = (area[0] + area[2] / 2, area[1] + area[3] / 2)
+
+            def centre():
+                left, top, width, height = x.frame_geometry(window)
+                return (left + width / 2, top + height / 2)
+            centred = wait_until(lambda: max(abs(a - b) for a, b in zip(centre(), wanted)) <= 1.5)
+            self.report(manager, "About's frame centre", f"{centre()} on a work area centred at {wanted}"
+                        + (" (the manager places dialogs itself)" if manager.places_dialogs else ""))
+            if not manager.places_dialogs:
+                self.assertTrue(centred, f"About's frame is centred at {centre()}, not at {wanted}")
 
     def check_size_held(self, manager, display, name, window, z):
         size = client_size(window)
         requests = [(f"key {key}", lambda key=key: z.key(key)) for key in manager.keys] + [
             (f"{what} request", lambda state=state: run("wmctrl", "-i", "-r", str(window), "-b", "add," + state))
             for what, state in (("maximise", MAXIMISE), ("full-screen", FULL_SCREEN))]
+        # The large states the window must not keep.
+        refused = LARGE - MAXIMISED if manager.keeps_maximised else LARGE
         for what, send in requests:
             with self.subTest(f"{manager.name}: {name}, {what}"):
                 # Keys go to the focused window.
@@ -285,7 +388,7 @@ class WindowManagerTest(unittest.TestCase):
                     send()
                     manager_done(display, z.window)
                     held = wait_until(lambda: client_size(window) == size
-                                      and not atoms(window, "_NET_WM_STATE") & LARGE)
+                                      and not atoms(window, "_NET_WM_STATE") & refused)
                 finally:
                     spy.stop()
                 imposed = spy.large_states_seen()
@@ -293,13 +396,14 @@ class WindowManagerTest(unittest.TestCase):
                 self.report(manager, f"{name}, {what}",
                             ("imposed " + ", ".join(sorted(imposed)) if imposed else "no large state seen")
                             + (", given back" if imposed and held else "")
-                            + f"; client size {now[0]}x{now[1]}" + (f", state {state}" if state else ""))
+                            + f"; client size {now[0]}x{now[1]}" + (f", state {state}" if state else "")
+                            + (" (the manager keeps a maximised state)" if state and manager.keeps_maximised else ""))
                 if not held:
                     # Back to normal for the next request.
                     for large in (MAXIMISE, FULL_SCREEN):
                         run("wmctrl", "-i", "-r", str(window), "-b", "remove," + large)
                     wait_until(lambda: not atoms(window, "_NET_WM_STATE") & LARGE)
-                self.assertTrue(held, f"{name} is at {now}, state {state}, not at {size} in the normal state")
+                self.assertTrue(held, f"{name} is at {now}, state {state}, not at {size} without {sorted(refused)}")
 
     def check_dialog(self, manager, display, name, window, z):
         self.assertTrue(wait_until(lambda: z.focused() == window), f"{name} has no focus")
@@ -309,12 +413,22 @@ class WindowManagerTest(unittest.TestCase):
             self.assertTrue(wait_until(lambda: skip <= atoms(window, "_NET_WM_STATE")),
                             f"{name}'s state is {sorted(atoms(window, '_NET_WM_STATE'))}")
             # Kept when the state is rewritten without it.
-            if skip:
+            if skip and not manager.ignores_state_requests:
                 run("wmctrl", "-i", "-r", str(window), "-b", "remove,skip_taskbar")
                 manager_done(display, z.window)
             kept = wait_until(lambda: skip <= atoms(window, "_NET_WM_STATE"))
             self.report(manager, f"{name} out of the task bar", "yes" if kept else "no")
             self.assertTrue(kept, f"{name} did not ask again to stay out of the task bar")
+        if MODAL in display.supported:
+            with self.subTest(f"{manager.name}: {name} modal"):
+                modal = wait_until(lambda: MODAL in atoms(window, "_NET_WM_STATE"),
+                                   0 if manager.ignores_state_requests else x.TIMEOUT)
+                self.report(manager, f"{name} modal", "yes" if modal else
+                            "no (the manager dropped the state and applies no request for it)"
+                            if manager.ignores_state_requests else "no")
+                if not manager.ignores_state_requests:
+                    self.assertTrue(modal, f"{name}'s state is {sorted(atoms(window, '_NET_WM_STATE'))}, not modal")
+        self.check_fixed_frame(manager, name, window)
         self.check_size_held(manager, display, name, window, z)
         self.assertTrue(wait_until(lambda: z.focused() == window), f"{name} lost the focus")
 

@@ -87,6 +87,31 @@ def window_geometry(window):
     return (get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height"))
 
 
+def root_window():
+    return int(re.search(r"Window id: (0x[0-9a-f]+)", run("xwininfo", "-root")).group(1), 16)
+
+
+def frame_geometry(window):
+    """The rectangle, in root coordinates, of the top-level window that holds
+    `window` (the manager's frame, its border included): (x, y, width,
+    height)."""
+    root = root_window()
+    while True:
+        parent = int(re.search(r"Parent window id: (0x[0-9a-f]+)", run("xwininfo", "-children", "-id", str(window)))
+                     .group(1), 16)
+        if parent == root:
+            break
+        window = parent
+    out = run("xwininfo", "-id", str(window))
+
+    def get(key):
+        return int(re.search(key + r":\s+(-?\d+)", out).group(1))
+    # xwininfo's absolute place is the border's outer corner.
+    border = get("Border width")
+    return (get("Absolute upper-left X"), get("Absolute upper-left Y"),
+            get("Width") + 2 * border, get("Height") + 2 * border)
+
+
 def atoms(window, prop):
     out = xprop(window, prop)
     return set(re.findall(r"_[A-Z_]+", out.split("=", 1)[1])) if "=" in out else set()

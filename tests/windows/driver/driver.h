@@ -153,6 +153,7 @@ void layoutMain(const Run &run);
 void minimiseAndRestore(const Run &run);
 void dpiChange(const Run &run);
 void layoutAbout(const Run &run);
+void iconOnDarkScheme(const Run &run);
 void parity(const Run &run);
 void keys(const Run &run);
 void accessKeys(const Run &run);

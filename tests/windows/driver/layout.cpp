@@ -54,7 +54,10 @@ void checkFont(HWND control, const std::string &name)
     check::that(font != 0, name + " has a font set, not the System font");
 }
 
-void checkPicture(HWND picture, const std::string &name)
+// Checks the picture's pixels against the icon: the pictogram in one colour,
+// which stands out against the dialog colour (WCAG's 3:1 for graphics), on
+// the dialog colour. Returns the pictogram's colour (0x00RRGGBB).
+DWORD checkPicture(HWND picture, const std::string &name)
 {
     // Read from the screen, as the user sees it: another process's window
     // drawing is not to be had from its own DC. Read again until drawn, each
@@ -63,7 +66,12 @@ void checkPicture(HWND picture, const std::string &name)
     RECT r;
     GetWindowRect(picture, &r);
     const int width = r.right - r.left, height = r.bottom - r.top;
-    int wrong = 0, between = 0;
+    int wrong = 0;
+    DWORD ink = 0;
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const DWORD background = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    const zelvane::IconBitmap &icon = zelvane::programIcon();
+    constexpr int size = zelvane::IconBitmap::size;
     const auto compare = [&] {
         GetWindowRect(picture, &r);
         HDC screen = GetDC(nullptr);
@@ -79,18 +87,15 @@ void checkPicture(HWND picture, const std::string &name)
         const HGDIOBJ old = SelectObject(memory, bitmap);
         BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
         GdiFlush();
-        const COLORREF face = GetSysColor(COLOR_BTNFACE);
-        const DWORD background = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
-        const zelvane::IconBitmap &icon = zelvane::programIcon();
-        constexpr int size = zelvane::IconBitmap::size;
-        wrong = between = 0;
         const auto *pixels = static_cast<const DWORD *>(bits);
+        const auto inPictogram = [&](int x, int y) { return icon.black(y * size / height, x * size / width); };
+        // The pictogram's colour: that of its top left corner.
+        const int corner = 2 * height / size + height / size / 2, cornerX = 2 * width / size + width / size / 2;
+        ink = pixels[corner * width + cornerX] & 0xFFFFFF;
+        wrong = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const DWORD pixel = pixels[y * width + x] & 0xFFFFFF;
-                if (pixel != 0 && pixel != background)
-                    ++between;
-                else if ((pixel == 0) != icon.black(y * size / height, x * size / width))
+                if ((pixels[y * width + x] & 0xFFFFFF) != (inPictogram(x, y) ? ink : background))
                     ++wrong;
             }
         }
@@ -98,13 +103,22 @@ void checkPicture(HWND picture, const std::string &name)
         DeleteObject(bitmap);
         DeleteDC(memory);
         ReleaseDC(nullptr, screen);
-        return wrong == 0 && between == 0;
+        return wrong == 0 && ink != background;
     };
     waitFor(compare, 20);
-    check::that(wrong == 0 && between == 0,
+    check::that(wrong == 0 && ink != background,
                 name + " draws the icon hard-edged at " + std::to_string(width) + "x" + std::to_string(height) + " ("
-                    + std::to_string(wrong) + " pixels wrong, " + std::to_string(between)
-                    + " neither black nor the background)");
+                    + std::to_string(wrong) + " pixels neither the pictogram's colour nor the background)");
+    const auto rgb = [](DWORD colour) {
+        return zelvane::Rgb{static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                            static_cast<unsigned char>(colour)};
+    };
+    const double ratio = zelvane::contrastRatio(rgb(ink), rgb(background));
+    char shownRatio[16];
+    std::snprintf(shownRatio, sizeof shownRatio, "%.2f", ratio);
+    check::that(ratio >= zelvane::iconContrast,
+                name + "'s pictogram stands out: " + shownRatio + ":1 against the dialog colour, 3:1 at least");
+    return ink;
 }
 
 // Per-monitor awareness, as the manifest asks: the window is sized for its
@@ -307,7 +321,8 @@ void layoutAbout(const Run &run)
         if (c.width) {
             checkEqual(place, pixels(c.left, c.top, c.width, c.height, run.dpi), name + "'s place");
             if (std::string_view(c.name) == "Picture1")
-                checkPicture(control, name);
+                checkEqual(checkPicture(control, name), DWORD{0},
+                           name + "'s pictogram colour (black on a light scheme)");
         } else {
             checkEqual(place.left, LONG(toPixels(c.left, run.dpi)), name + "'s left edge");
             checkEqual(place.top, LONG(toPixels(c.top, run.dpi)), name + "'s top");
@@ -323,6 +338,37 @@ void layoutAbout(const Run &run)
         waitFor([&] { return focusOf(about) == ok; }, 20);
         checkEqual(focusOf(about), ok, "the focus in FrmAbout (CommandOk)");
     }
+}
+
+// About under a dark colour scheme, as a user's high-contrast or dark
+// settings give it: the pictogram stands out on the dark dialog colour. The
+// scheme is the Wine session's own, put back afterwards.
+void iconOnDarkScheme(const Run &run)
+{
+    const int elements[] = {COLOR_BTNFACE, COLOR_BTNTEXT};
+    const COLORREF saved[] = {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNTEXT)};
+    const COLORREF dark[] = {RGB(0x35, 0x35, 0x35), RGB(0xee, 0xee, 0xec)};
+    if (!check::that(SetSysColors(2, elements, dark) != 0, "a dark scheme set"))
+        return;
+    struct Restore
+    {
+        const int *elements;
+        const COLORREF *colours;
+        ~Restore() { SetSysColors(2, elements, colours); }
+    } const restore{elements, saved};
+    Zelvane zelvane(run);
+    if (!zelvane)
+        return;
+    const auto aboutOpen = [&] { return zelvane.find(L"FrmAbout") != nullptr; };
+    pressAlt('A', aboutOpen, controlsOf(zelvane.main).edit);
+    HWND about = zelvane.waitForWindow(L"FrmAbout");
+    if (!check::that(about != nullptr, "About opens"))
+        return;
+    if (HWND picture = childWith(about, L"Static", L""))
+        check::that(checkPicture(picture, "Picture1 on a dark scheme") != 0, "the pictogram is not black there");
+    else
+        check::that(false, "Picture1 is there");
+    SendMessageW(about, WM_CLOSE, 0, 0);
 }
 
 } // namespace driver

@@ -81,6 +81,7 @@ int wmain(int argc, wchar_t **argv)
         {L"layout", driver::minimiseAndRestore},
         {L"layout", driver::dpiChange},
         {L"layout", driver::layoutAbout},
+        {L"layout", driver::iconOnDarkScheme},
         {L"parity", driver::parity},
         {L"keys", driver::keys},
         {L"keys", driver::accessKeys},
