@@ -7,7 +7,6 @@
 #include <deque>
 #include <future>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -110,73 +109,6 @@ private:
     std::thread thread_; // last: started once all it uses is there
 };
 
-// Threads that encode the pieces given to them, started once for the whole
-// text (a thread a piece cost a start and an end each, and under load a wait
-// to be run). With no thread to be had, a piece is encoded on the caller's.
-class Encoders
-{
-public:
-    explicit Encoders(unsigned threads)
-    {
-        try {
-            while (threads_.size() < threads)
-                threads_.emplace_back([this] { run(); });
-        } catch (const std::system_error &) {
-            // As many as could be started.
-        }
-    }
-    ~Encoders()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread &thread : threads_)
-            thread.join();
-    }
-    Encoders(const Encoders &) = delete;
-    Encoders &operator=(const Encoders &) = delete;
-
-    std::future<void> encode(std::packaged_task<void()> job)
-    {
-        std::future<void> done = job.get_future();
-        if (threads_.empty()) {
-            job();
-            return done;
-        }
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-        }
-        changed_.notify_one();
-        return done;
-    }
-
-private:
-    void run()
-    {
-        for (;;) {
-            std::packaged_task<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return !jobs_.empty() || closed_; });
-                if (jobs_.empty())
-                    return;
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::packaged_task<void()>> jobs_;
-    bool closed_ = false;
-    std::vector<std::thread> threads_; // last: joined before the rest goes
-};
-
 // Up to `threads` pieces are encoded at once, each on a thread of its own,
 // and joined in order; the writer writes them meanwhile. Memory holds
 // `threads` + 2 pieces.
@@ -187,7 +119,6 @@ public:
         : reader_(reader)
         , result_(result)
         , slots_(threads + 2)
-        , encoders_(threads)
         , writer_(files, idle_)
     {
         for (ParallelSlot &slot : slots_)
@@ -224,12 +155,13 @@ private:
                 idle_.push(slot);
                 return;
             }
-            // Once the text's list of characters with no code is full, a
-            // piece counts only those: its own list would be thrown away.
-            slot->encoded = encoders_.encode(
-                std::packaged_task<void()>([slot, first = firstPiece_, listed = joiner_.fullList()] {
-                    encodePiece(slot->input, slot->piece, first, listed.get());
-                }));
+            // Falls back to encoding on this thread if no thread can be
+            // started. Once the text's list of characters with no code is
+            // full, a piece counts only those: its own list would be thrown away.
+            slot->encoded = std::async(std::launch::async | std::launch::deferred,
+                                       [slot, first = firstPiece_, listed = joiner_.fullList()] {
+                                           encodePiece(slot->input, slot->piece, first, listed.get());
+                                       });
             firstPiece_ = false;
             inFlight_.push_back(slot);
         }
@@ -255,7 +187,6 @@ private:
     PieceJoiner joiner_;
     std::deque<ParallelSlot *> inFlight_;
     bool firstPiece_ = true;
-    Encoders encoders_;
     Writer writer_; // last: stopped and joined before anything it uses goes
 };
 
