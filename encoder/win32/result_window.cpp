@@ -17,10 +17,6 @@ namespace {
 constexpr UINT finishedMessage = WM_APP;
 constexpr UINT refontMessage = WM_APP + 1;
 constexpr UINT_PTR progressTimer = 1;
-constexpr UINT_PTR startTimer = 2;
-
-// How long the work waits for the window to be made active before it starts.
-constexpr UINT startWithoutFocusMs = 250;
 
 // How long closing waits for a read to stop before the program ends anyway.
 constexpr DWORD closeWaitMs = 500;
@@ -103,13 +99,7 @@ INT_PTR ResultWindow::handle(UINT message, WPARAM wParam, LPARAM)
     case WM_TIMER:
         if (wParam == progressTimer)
             onTimer();
-        else if (wParam == startTimer)
-            startWork();
         return TRUE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !fileName_.empty())
-            startWork();
-        return FALSE; // the dialog manager gives the focus back
     case WM_COMMAND:
         // Close, Enter (the default button) and Escape or the close box.
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
@@ -156,19 +146,6 @@ void ResultWindow::onInit()
         return;
     }
     SetDlgItemTextW(window_, IDC_HEADING, (L"Encoding " + shownName_ + L" ...").c_str());
-    // The work starts once the window is active: under Wine the work's file
-    // operations and the window's own calls go through the one server, and a
-    // small file's, run beside the window's coming up, held up its focus by
-    // a third. A window that is not made active starts it all the same.
-    SetTimer(window_, startTimer, startWithoutFocusMs, nullptr);
-}
-
-void ResultWindow::startWork()
-{
-    if (started_)
-        return;
-    started_ = true;
-    KillTimer(window_, startTimer);
     worker_.reset(CreateThread(nullptr, 0, work, this, 0, nullptr));
     if (!worker_) {
         // No thread to be had: the work is done here, the window waits.

@@ -35,7 +35,6 @@ private:
     static DWORD WINAPI work(void *self);
     INT_PTR handle(UINT message, WPARAM wParam, LPARAM lParam);
     void onInit();
-    void startWork();
     void onFinished();
     void onTimer();
     void close();
@@ -49,7 +48,6 @@ private:
     Progress progress_;
     FileResult result_;
     zelvane::win32::UniqueHandle worker_;
-    bool started_ = false; // the work
     bool done_ = false;
     HWND window_ = nullptr;
     zelvane::win32::UniqueFont bold_;
