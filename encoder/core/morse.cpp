@@ -136,32 +136,6 @@ const std::array<const char *, 256> &latin1Codes()
     return codes;
 }
 
-// For a lead byte of 2 to 4 bytes: the mask of its bits of the code point,
-// and how far the bits of a four-byte sequence are then shifted right.
-struct LeadBits
-{
-    std::uint8_t mask, shift;
-};
-constexpr std::array<LeadBits, 256> leadBits = [] {
-    std::array<LeadBits, 256> t{};
-    for (int b = 0; b < 256; ++b) {
-        switch (utf8::leadOfByte(static_cast<unsigned char>(b)).length) {
-        case 2:
-            t[static_cast<std::size_t>(b)] = {0x1F, 12};
-            break;
-        case 3:
-            t[static_cast<std::size_t>(b)] = {0x0F, 6};
-            break;
-        case 4:
-            t[static_cast<std::size_t>(b)] = {0x07, 0};
-            break;
-        default:
-            break;
-        }
-    }
-    return t;
-}();
-
 // Which of U+0080 to U+00FF have no code and are no blank, from U+0080 on.
 const std::array<bool, 128> &latin1NoCode()
 {
@@ -374,10 +348,10 @@ std::size_t MorseEncoder::encodeRun(const unsigned char *&p, const unsigned char
             continue;
         }
         if (end - q >= 4) [[likely]] {
-            std::uint32_t bytes;
-            std::memcpy(&bytes, q, 4);
-            if constexpr (std::endian::native == std::endian::big)
-                bytes = __builtin_bswap32(bytes);
+            // The first byte lowest, as keys hold them: one load where the
+            // machine is little-endian.
+            const std::uint32_t bytes = std::uint32_t{q[0]} | std::uint32_t{q[1]} << 8 | std::uint32_t{q[2]} << 16
+                | std::uint32_t{q[3]} << 24;
             const FastLead &lead = fastLeads[q[0]];
             // U+0080 to U+00FF: the second byte's low six bits and the lead's
             // lowest bit make the code point's low eight.
