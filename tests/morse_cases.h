@@ -54,6 +54,17 @@ inline constexpr Encoding encodings[] = {
     {"empty", "", "", 0},
     {"byte order mark at the start", "\xEF\xBB\xBF" "E", ".", 0},
     {"byte order mark later", "E\xEF\xBB\xBF" "E", ". .", 1},
+    // The same checks where four bytes or more follow, read in one go.
+    {"overlong after E0, more after", "\xE0\x9F\xBF A B", ".- / -...", 3},
+    {"surrogate, more after", "\xED\xA0\x80 A B", ".- / -...", 3},
+    {"overlong after F0, more after", "\xF0\x8F\xBF\xBF A B", ".- / -...", 4},
+    {"beyond U+10FFFF, more after", "\xF4\x90\x80\x80 A B", ".- / -...", 4},
+    {"lead without its continuation", "\xD0" "AB C", ".- -... / -.-.", 1},
+    {"continuation byte alone", "\xD0\x96\x96\xD0\x96 A", ".-", 3},
+    {"highest code points", "\xEF\xBF\xBF\xF4\x8F\xBF\xBF A", ".-", 2},
+    {"other scripts and their blanks", "\xD0\x96\xD0\x96 \xCE\xB1 \xE4\xB8\x80 A", ".-", 4},
+    {"codes and blanks among other letters", "\xD0\x96\xC3\x97\xD0\x96\xC2\xA0\xC3\xB1\xE2\x80\x83\xC3\xA9 A",
+     "-..- / ..-.. / .-", 3},
 };
 // clang-format on
 

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void longTextShapedWhereItsScriptNeedsIt();
     void keysThatChangeNothingDoNotRepaint_data();
     void keysThatChangeNothingDoNotRepaint();
+    void exitAccessKeyClicksAtOnce();
     void insertedTextEndsAtItsFirstLineBreak_data();
     void insertedTextEndsAtItsFirstLineBreak();
     void cutPasteIsOneUndoStep();
@@ -523,6 +524,30 @@ void TestMainWindow::keysThatChangeNothingDoNotRepaint()
     QTest::keyRelease(fileName, Qt::Key(key));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(paints > 0, repaints);
+}
+
+void TestMainWindow::exitAccessKeyClicksAtOnce()
+{
+    // Exit ends the process: its handler is kept from running here, and its
+    // clicks counted instead.
+    auto *exitButton = child<QPushButton>("Command2");
+    QObject::disconnect(exitButton, &QPushButton::clicked, window_.get(), nullptr);
+    QSignalSpy clicks(exitButton, &QPushButton::clicked);
+    auto *fileName = child<QLineEdit>("FileName");
+    fileName->setText(QString(100'000, QLatin1Char('n')));
+    QCoreApplication::sendPostedEvents();
+    int paints = 0;
+    EventCounter counter(fileName, QEvent::Paint, paints);
+
+    // Clicked while the key is handled, not after the toolkit's 100 ms of the
+    // button held down; and the focus, left in the box, repaints nothing.
+    typeInto(fileName, Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(clicks.count(), 1);
+    QVERIFY2(!exitButton->isDown(), "Exit is held down, to be clicked later");
+    QCOMPARE(QApplication::focusWidget(), fileName);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(paints, 0);
+    QCOMPARE(clicks.count(), 1);
 }
 
 // How text comes into the box.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -121,15 +122,35 @@ std::string invalidByteText(unsigned char byte)
     return "\\x" + hexadecimal(byte, 2);
 }
 
-// The key of a byte that is not UTF-8, beside the code points.
-constexpr std::uint32_t invalidKey = 0x8000'0000;
+// A character with no code is known by a key: its UTF-8 bytes in a number,
+// the first in the lowest byte, which the hot loop takes as they stand. A
+// byte that is not UTF-8 has 0xFF, which no UTF-8 holds, above it.
+constexpr std::uint32_t invalidKey = 0xFF00;
+
+std::uint32_t keyOfBytes(const unsigned char *s, std::size_t length)
+{
+    std::uint32_t key = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        key |= std::uint32_t{s[i]} << (8 * i);
+    return key;
+}
+
+std::uint32_t keyOfCodePoint(char32_t c)
+{
+    const std::string text = utf8::encode(c);
+    return keyOfBytes(reinterpret_cast<const unsigned char *>(text.data()), text.size());
+}
 
 // The text a character with no code is listed by.
 std::string textOf(std::uint32_t key)
 {
-    if (key & invalidKey)
+    if ((key & 0xFF00) == invalidKey)
         return invalidByteText(static_cast<unsigned char>(key));
-    return utf8::encode(key);
+    std::string text;
+    const int length = std::max(leadOf(static_cast<unsigned char>(key)).length, 1);
+    for (int i = 0; i < length; ++i)
+        text += static_cast<char>(key >> (8 * i));
+    return text;
 }
 
 // The key of a listed text: one character as UTF-8, or "\xNN".
@@ -138,11 +159,47 @@ std::uint32_t keyOf(std::string_view text)
     const auto *s = reinterpret_cast<const unsigned char *>(text.data());
     if (text.size() == 4 && text[0] == '\\' && text[1] == 'x')
         return invalidKey | static_cast<std::uint32_t>(std::strtoul(std::string(text.substr(2)).c_str(), nullptr, 16));
-    const Lead lead = leadOf(s[0]);
-    if (lead.length == 0 || text.size() != static_cast<std::size_t>(lead.length))
-        return s[0];
-    return decode(s, lead.length);
+    return keyOfBytes(s, std::min<std::size_t>(text.size(), 4));
 }
+
+// What the hot loop needs to know of a lead byte: which bits of the four
+// bytes from it are fixed in a valid sequence and to what, bits of which one
+// at least must be set (F0's second byte is 90 to BF), which bytes are the
+// character's, and whether it is a Latin-1 lead (U+0080 to U+00FF, where a
+// few characters have a code). The leads of blanks and of the byte order
+// mark, and bytes that lead nothing, fit no four bytes: they take the
+// careful way.
+struct FastLead
+{
+    std::uint32_t mask, fixed, any, keep, latin1;
+};
+constexpr std::array<FastLead, 256> fastLeads = [] {
+    std::array<FastLead, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        FastLead &entry = t[static_cast<std::size_t>(b)];
+        entry = {0, 1, 0, 0, 0}; // never fits
+        const int length = utf8::leadOfByte(static_cast<unsigned char>(b)).length;
+        if (length < 2 || b == 0xE2 || b == 0xE3 || b == 0xEF)
+            continue;
+        const std::uint32_t continuations[5] = {0, 0, 0xC000u, 0xC0'C000u, 0xC0C0'C000u};
+        entry.mask = continuations[length];
+        entry.fixed = continuations[length] & 0x8080'8000u;
+        entry.any = 0x80; // the lead's own top bit: always set
+        if (b == 0xE0) {  // A0 to BF after it
+            entry.mask |= 0xE000u;
+            entry.fixed |= 0xA000u;
+        } else if (b == 0xED) { // 80 to 9F
+            entry.mask |= 0xE000u;
+        } else if (b == 0xF4) { // 80 to 8F
+            entry.mask |= 0xF000u;
+        } else if (b == 0xF0) { // 90 to BF
+            entry.any = 0x3000u;
+        }
+        entry.keep = length == 4 ? 0xFFFF'FFFFu : (1u << (8 * length)) - 1;
+        entry.latin1 = b == 0xC2 || b == 0xC3;
+    }
+    return t;
+}();
 
 } // namespace
 
@@ -164,6 +221,8 @@ NonAsciiCodes::NonAsciiCodes(const std::vector<MorseEntry> &table)
         firstBeyond_ = std::min(firstBeyond_, entry.character);
         lastBeyond_ = std::max(lastBeyond_, entry.character);
     }
+    for (std::size_t c = 0x80; c < 0x100; ++c)
+        latin1NoCode_[c - 0x80] = !latin1_[c] && c != 0xA0;
     // In order, rows for one character as they came: the last one counts,
     // as in latin1_.
     std::stable_sort(beyond_.begin(), beyond_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -184,6 +243,8 @@ const char *NonAsciiCodes::findBeyondLatin1(char32_t c) const
 
 MorseEncoder::MorseEncoder(const NonAsciiCodes &codes)
     : codes_(&codes)
+    , latin1NoCode_(codes.latin1NoCode())
+    , noneBeyondLatin1_(!codes.anyBeyondLatin1())
 {
     clearListed();
 }
@@ -191,17 +252,38 @@ MorseEncoder::MorseEncoder(const NonAsciiCodes &codes)
 void MorseEncoder::clearListed()
 {
     std::fill(std::begin(slotKeys_), std::end(slotKeys_), emptySlot);
+    keys_ = 0;
     stats_.unknownCharacters.clear();
 }
 
-void MorseEncoder::listUnknown(std::uint32_t key)
+void MorseEncoder::countNewKey(std::uint32_t key)
 {
     std::size_t slot = slotOf(key);
-    while (slotKeys_[slot] != emptySlot)
-        slot = (slot + 1) % slotCount;
+    for (;; slot = (slot + 1) % slotCount) {
+        if (slotKeys_[slot] == key) {
+            ++keyCounts_[slotIndex_[slot]];
+            return;
+        }
+        if (slotKeys_[slot] == emptySlot)
+            break;
+    }
+    if (stats_.unknownCharacters.size() < listLimit_) {
+        listUnknown(slot, key);
+        keyCounts_[slotIndex_[slot]] = 1;
+    } else if (keys_ < maxKeys) {
+        // Not listed, but found at once the next time.
+        slotKeys_[slot] = key;
+        slotIndex_[slot] = unlisted;
+        ++keys_;
+    }
+}
+
+void MorseEncoder::listUnknown(std::size_t slot, std::uint32_t key)
+{
     slotKeys_[slot] = key;
     slotIndex_[slot] = static_cast<std::uint8_t>(stats_.unknownCharacters.size());
-    stats_.unknownCharacters.push_back({textOf(key), stats_.lines + 1, stats_.characters - lineStart_, 1});
+    ++keys_;
+    stats_.unknownCharacters.push_back({textOf(key), stats_.lines + 1, stats_.characters - lineStart_, 0});
 }
 
 void MorseEncoder::listOnly(const std::vector<std::string> &texts)
@@ -209,8 +291,13 @@ void MorseEncoder::listOnly(const std::vector<std::string> &texts)
     clearListed();
     listLimit_ = std::min(texts.size(), maxListed);
     for (std::size_t i = 0; i < listLimit_; ++i) {
-        listUnknown(keyOf(texts[i]));
+        const std::uint32_t key = keyOf(texts[i]);
+        std::size_t slot = slotOf(key);
+        while (slotKeys_[slot] != emptySlot)
+            slot = (slot + 1) % slotCount;
+        listUnknown(slot, key);
         stats_.unknownCharacters.back() = {texts[i], 0, 0, 0};
+        keyCounts_[i] = 0;
     }
 }
 
@@ -241,34 +328,79 @@ std::size_t MorseEncoder::encodeNonAscii(char32_t c, char *out)
         ++stats_.characters;
         return 0;
     }
-    recordUnknown(c);
+    recordUnknown(keyOfCodePoint(c));
     return 0;
 }
 
 std::size_t MorseEncoder::encodeRun(const unsigned char *&p, const unsigned char *end, char *out)
 {
     // Text in other scripts is read here without going back to the byte loop
-    // for each character: most have no code, and are only counted.
+    // for each character, nor for the blanks between its words: most have no
+    // code, and are only counted. With four bytes at hand a sequence is
+    // checked with one mask and known by its bytes, without decoding it or
+    // branching on its length, which varies from character to character.
     char *const start = out;
-    while (p < end && *p >= 0x80) {
-        const Lead lead = leadOf(*p);
-        const int n = lead.length;
-        if (n == 0 || end - p < n || !fits(lead, 1, p[1]) || (n > 2 && !fits(lead, 2, p[2]))
-            || (n > 3 && !fits(lead, 3, p[3]))) {
-            out += decodeMultibyte(p, end, out); // not UTF-8, or cut at the piece's end
+    const unsigned char *q = p;
+    std::uint64_t characters = stats_.characters;
+    std::uint64_t unknown = stats_.unknown;
+    while (q < end) {
+        if (*q < 0x80) {
+            if (*q != ' ' || end - q < 2 || q[1] < 0x80)
+                break;
+            if (gap_ == Gap::Letter)
+                gap_ = Gap::Word;
+            ++characters;
+            ++q;
             continue;
         }
-        const char32_t c = decode(p, n);
-        p += n;
-        // Beyond U+00FF only blanks (U+2000 to U+3000), the byte order mark
-        // and what the table has codes for are more than a character with no
-        // code.
-        if (c >= 0x100 && (c < 0x2000 || c > 0x3000) && c != 0xFEFF && !codes_->mayHave(c)) [[likely]]
-            recordUnknown(c);
-        else
-            out += encodeNonAscii(c, out);
+        if (end - q >= 4) [[likely]] {
+            // The first byte lowest, as keys hold them: one load where the
+            // machine is little-endian.
+            const std::uint32_t bytes = std::uint32_t{q[0]} | std::uint32_t{q[1]} << 8 | std::uint32_t{q[2]} << 16
+                | std::uint32_t{q[3]} << 24;
+            const FastLead &lead = fastLeads[q[0]];
+            // U+0080 to U+00FF: the second byte's low six bits and the lead's
+            // lowest bit make the code point's low eight.
+            const bool noCode = lead.latin1 ? latin1NoCode_[((bytes & 1u) << 6) | ((bytes >> 8) & 0x3Fu)]
+                                            : noneBeyondLatin1_;
+            if ((bytes & lead.mask) == lead.fixed && (bytes & lead.any) != 0 && noCode) [[likely]] {
+                const std::uint32_t key = bytes & lead.keep;
+                // The length of a valid lead, not held up by a table's load.
+                q += std::countl_one(q[0]);
+                ++characters;
+                ++unknown;
+                const std::size_t slot = slotOf(key);
+                if (slotKeys_[slot] == key) [[likely]] {
+                    ++keyCounts_[slotIndex_[slot]];
+                } else {
+                    stats_.characters = characters; // for the place it is listed at
+                    countNewKey(key);
+                }
+                continue;
+            }
+        }
+        stats_.characters = characters;
+        stats_.unknown = unknown;
+        out += encodeCharacter(q, end, out);
+        characters = stats_.characters;
+        unknown = stats_.unknown;
     }
+    stats_.characters = characters;
+    stats_.unknown = unknown;
+    p = q;
     return static_cast<std::size_t>(out - start);
+}
+
+std::size_t MorseEncoder::encodeCharacter(const unsigned char *&p, const unsigned char *end, char *out)
+{
+    const Lead lead = leadOf(*p);
+    const int n = lead.length;
+    if (n == 0 || end - p < n || !fits(lead, 1, p[1]) || (n > 2 && !fits(lead, 2, p[2]))
+        || (n > 3 && !fits(lead, 3, p[3])))
+        return decodeMultibyte(p, end, out); // not UTF-8, or cut at the piece's end
+    const char32_t c = decode(p, n);
+    p += n;
+    return encodeNonAscii(c, out);
 }
 
 std::size_t MorseEncoder::decodeMultibyte(const unsigned char *&p, const unsigned char *end, char *out)
@@ -430,9 +562,13 @@ void encodePiece(std::string_view piece, EncodedPiece &result, bool first, const
 {
     const std::size_t room = piece.size() * MorseEncoder::maxOutputPerByte + 64;
     if (result.capacity < room) {
-        // Not zeroed: only the pages the output reaches are ever touched.
-        result.buffer.reset(new char[room]);
-        result.capacity = room;
+        // Not zeroed: only the pages the output reaches are ever touched. With
+        // room to spare, as the pieces of a text differ in size by the few
+        // bytes of a character carried from one to the next: a new buffer for
+        // each larger one had its pages cleared by the system again.
+        const std::size_t capacity = room + room / 8;
+        result.buffer.reset(new char[capacity]);
+        result.capacity = capacity;
     }
     // Started as after a letter, the piece's first code is preceded by " "
     // or by " / " if blanks came first: the joiner reads which and replaces it.

@@ -60,11 +60,16 @@ public:
     // Whether a character beyond U+00FF may have a code: it lies in the range
     // the table's codes beyond U+00FF span (none in the standard table).
     bool mayHave(char32_t c) const { return c >= firstBeyond_ && c <= lastBeyond_; }
+    bool anyBeyondLatin1() const { return !beyond_.empty(); }
+
+    // Which of U+0080 to U+00FF have no code and are no blank, from U+0080 on.
+    const bool *latin1NoCode() const { return latin1NoCode_.data(); }
 
 private:
     const char *findBeyondLatin1(char32_t c) const;
 
     std::array<const char *, 256> latin1_{};
+    std::array<bool, 128> latin1NoCode_{};
     std::vector<std::pair<char32_t, const char *>> beyond_; // sorted by character
     char32_t firstBeyond_ = 0xFFFF'FFFF;
     char32_t lastBeyond_ = 0;
@@ -113,7 +118,12 @@ public:
     // leaves the line count open.
     std::size_t flushPartial(char *out);
 
-    const EncodingStats &stats() const { return stats_; }
+    const EncodingStats &stats() const
+    {
+        for (std::size_t i = 0; i < stats_.unknownCharacters.size(); ++i)
+            stats_.unknownCharacters[i].count = keyCounts_[i];
+        return stats_;
+    }
     Gap gap() const { return gap_; }
     // Characters read since the last line break.
     std::uint64_t charactersOnLine() const { return stats_.characters - lineStart_; }
@@ -137,33 +147,38 @@ public:
 
 private:
     // Counts a character with no code, named by its key: the code point, or
-    // a flag with the byte for a byte that is not UTF-8. The listed keys sit
-    // in a small open-addressed table: a look-up is mostly one probe, and
-    // builds no string.
+    // a flag with the byte for a byte that is not UTF-8. The keys seen sit in
+    // an open-addressed table, the listed ones and, while there is room, the
+    // others too, so that a look-up is mostly one probe that finds its key,
+    // and builds no string. The listed ones' counts are kept beside it, and
+    // given to the stats when they are read.
     void recordUnknown(std::uint32_t key)
     {
         ++stats_.unknown;
         ++stats_.characters;
-        for (std::size_t slot = slotOf(key);; slot = (slot + 1) % slotCount) {
-            if (slotKeys_[slot] == key) {
-                ++stats_.unknownCharacters[slotIndex_[slot]].count;
-                return;
-            }
-            if (slotKeys_[slot] == emptySlot)
-                break;
-        }
-        if (stats_.unknownCharacters.size() < listLimit_)
-            listUnknown(key);
+        countKey(key);
     }
-    void listUnknown(std::uint32_t key);
+    void countKey(std::uint32_t key)
+    {
+        const std::size_t slot = slotOf(key);
+        if (slotKeys_[slot] == key) [[likely]]
+            ++keyCounts_[slotIndex_[slot]];
+        else
+            countNewKey(key);
+    }
+    void countNewKey(std::uint32_t key);
+    void listUnknown(std::size_t slot, std::uint32_t key);
     void clearListed();
-    static constexpr std::size_t slotCount = 256;
-    static constexpr std::uint32_t emptySlot = 0xFFFF'FFFF; // no character's key
-    static_assert(maxListedInPiece <= slotCount / 2, "the table stays sparse");
-    static std::size_t slotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 24; }
+    static constexpr std::size_t slotCount = 1024;
+    static constexpr std::size_t maxKeys = slotCount / 4;      // the table stays sparse
+    static constexpr std::uint32_t emptySlot = 0xFFFF'FFFF;    // no character's key
+    static constexpr std::uint8_t unlisted = maxListedInPiece; // the count of keys not listed
+    static_assert(maxListedInPiece < 255 && maxListedInPiece <= maxKeys);
+    static std::size_t slotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 22; }
     std::size_t encodeRun(const unsigned char *&p, const unsigned char *end, char *out);
     std::size_t emitCode(std::string_view code, char *out);
     std::size_t encodeNonAscii(char32_t c, char *out);
+    std::size_t encodeCharacter(const unsigned char *&p, const unsigned char *end, char *out);
     std::size_t decodeMultibyte(const unsigned char *&p, const unsigned char *end, char *out);
     // Ends a sequence that the previous piece cut short, from the input's start.
     std::size_t completePartial(const unsigned char *&p, const unsigned char *end, char *out);
@@ -182,11 +197,18 @@ private:
     std::uint64_t lineStart_ = 0; // characters before the current line
     bool atTextStart_ = true;
     std::size_t listLimit_ = maxListed;
-    // The keys of stats_.unknownCharacters and their places in it.
+    // The keys seen, and for each its place in stats_.unknownCharacters, or
+    // `unlisted`.
     std::uint32_t slotKeys_[slotCount];
     std::uint8_t slotIndex_[slotCount];
+    std::size_t keys_ = 0;
+    std::uint64_t keyCounts_[maxListedInPiece + 1] = {}; // by place in the list
     const NonAsciiCodes *codes_;
-    EncodingStats stats_;
+    const bool *latin1NoCode_;
+    // Whether every character beyond U+00FF has no code, as in the standard
+    // table: then other scripts are only counted, without a look-up.
+    bool noneBeyondLatin1_;
+    mutable EncodingStats stats_; // its list's counts brought up to date when read
 };
 
 // A text encoded in pieces on several threads, then joined in order, gives the

@@ -119,7 +119,9 @@ bool PieceReader::next(std::string &input)
             outcome_ = {Step::Cancelled};
             return false;
         }
-        input.swap(carry_);
+        // The piece's own buffer is kept: swapped with the carry's, every
+        // piece had a new one, its pages cleared by the system afresh.
+        input.assign(carry_);
         carry_.clear();
         const std::size_t have = input.size();
         input.resize(have + pieceSize_);

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QStyleHints>
 
 namespace {
@@ -110,6 +111,26 @@ protected:
     }
 };
 
+// An access key presses its button as a click does, but the toolkit first
+// gives the button the focus and shows it held down for 100 ms: Exit ends
+// the program at once, so its access key clicks it at once, leaving the focus
+// where it is (moving it repainted the text box, its whole text measured).
+class ImmediateAccessKey final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent *>(event)->isAmbiguous()) {
+            static_cast<QPushButton *>(watched)->click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
@@ -133,6 +154,7 @@ MAIN::MAIN(zelvane::Launcher &launcher, QWidget *parent)
     setWindowIcon(zelvane::programWindowIcon());
     zelvane::keepToOneLine(FileName);
     FileName->installEventFilter(new KeyReleaseFilter(FileName));
+    Command2->installEventFilter(new ImmediateAccessKey(Command2));
 
     // A QWidget window has no default button of its own: Enter in the text box
     // presses OK.
