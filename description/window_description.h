@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -86,6 +87,42 @@ inline constexpr int twipsPerInch = 1440;
 constexpr int toPixels(int twips, int dpi)
 {
     return (twips * dpi + twipsPerInch / 2) / twipsPerInch;
+}
+
+// The twips are read as the Windows dialog manager reads a dialog's layout: in
+// units that grow with the dialog's font. They fit a font whose line is up to
+// 15 pixels at 96 dpi (what the text box holds inside its frame) and whose
+// average letter of A-Z and a-z is up to 7.5 pixels (the labels then end
+// clear of OK and of the window's edge); DejaVu Sans 9 and the Windows dialog
+// font are such fonts. A font that needs more room makes the whole layout
+// grow by one factor, so that it keeps its shape; it never shrinks.
+inline constexpr double roomForLine = 15.0;
+inline constexpr double roomForAverageLetter = 7.5;
+inline constexpr std::string_view averageLetterSample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// A font as the layout needs it, in pixels at the density it was measured at:
+// its line (ascent and descent) and the width of averageLetterSample.
+struct FontMeasure
+{
+    double line;
+    double sampleWidth;
+};
+
+// The factor a layout grows by for a font measured at `dpi`: 1, or more
+// where the font needs more room than the twips give.
+inline double fontScale(FontMeasure font, int dpi)
+{
+    const double density = dpi / 96.0;
+    const double letter = font.sampleWidth / static_cast<double>(averageLetterSample.size());
+    return std::max({1.0, font.line / (roomForLine * density), letter / (roomForAverageLetter * density)});
+}
+
+// Twips at a density, grown by a font's scale, rounded to the nearest pixel.
+inline int toPixels(int twips, int dpi, double scale)
+{
+    if (scale == 1.0)
+        return toPixels(twips, dpi);
+    return static_cast<int>(std::floor(twips * dpi * scale / twipsPerInch + 0.5));
 }
 
 constexpr bool takesFocus(Kind kind)

@@ -12,6 +12,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QList>
+#include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <xcb/xcb.h>
 
@@ -155,7 +157,7 @@ public:
         if (large_)
             givenBack_ = true;
         else
-            restoreSize();
+            restoreSoon();
         if (dialog_ && window_->isVisible())
             keepOffTaskbar(state);
     }
@@ -173,6 +175,18 @@ protected:
     }
 
 private:
+    // The toolkit delivers a window's new size queued, and this event at
+    // once: a large size the manager gave before it takes the state away may
+    // not have reached the window yet. Judged once it has.
+    void restoreSoon()
+    {
+        QTimer::singleShot(0, this, [this] {
+            QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::AllEvents);
+            if (!large_)
+                restoreSize();
+        });
+    }
+
     // Once a large state has been given back, the fixed size again, unless
     // the manager has put it back itself. Only then: a tiling manager that
     // holds the window at a size of its own is not fought.

@@ -19,6 +19,7 @@ TEST_PACKAGES=(
     xauth xdotool wmctrl xclip imagemagick
     python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
     locales libc-l10n acl
+    fonts-wqy-microhei
     desktop-file-utils appstream appstream-compose librsvg2-common
     lintian dpkg-dev debhelper file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
@@ -29,7 +30,7 @@ TEST_PACKAGES=(
 # scripts/package: the Debian tools, and what the package build's tests need;
 # with BUILD_PACKAGES, everything debian/control's Build-Depends name, and
 # build-essential, which dpkg-buildpackage always asks for.
-PACKAGE_PACKAGES=(dpkg-dev debhelper build-essential fonts-dejavu-core locales libc-l10n)
+PACKAGE_PACKAGES=(dpkg-dev debhelper build-essential fonts-dejavu-core fonts-wqy-microhei locales libc-l10n)
 # The benchmarks' other programs and libraries; bench/run and
 # bench/text_box.sh name them when they run.
 BENCH_PACKAGES=(libx11-dev libxtst-dev libbenchmark-dev python3)

@@ -207,14 +207,19 @@ void TestEncodeFile::outputNoMoreReadableThanInput_data()
     QTest::addColumn<int>("umask");
     QTest::addColumn<bool>("olderOutput");
     QTest::addColumn<int>("outputMode");
-    QTest::addColumn<bool>("noAcls"); // on a file system that has no ACLs (ramfs)
+    QTest::addColumn<bool>("noAcls");   // on a file system that has no ACLs (ramfs)
+    QTest::addColumn<bool>("inputAcl"); // the input has an ACL that names another user
 
-    QTest::addRow("private input") << 0600 << 022 << false << 0600 << false;
-    QTest::addRow("private input, no umask") << 0600 << 0 << false << 0600 << false;
-    QTest::addRow("private input over an older output") << 0600 << 022 << true << 0600 << false;
-    QTest::addRow("shared input, umask 027") << 0664 << 027 << false << 0640 << false;
-    QTest::addRow("read-only input") << 0444 << 022 << false << 0444 << false;
-    QTest::addRow("shared input, umask 027, no ACLs") << 0664 << 027 << false << 0640 << true;
+    QTest::addRow("private input") << 0600 << 022 << false << 0600 << false << false;
+    QTest::addRow("private input, no umask") << 0600 << 0 << false << 0600 << false << false;
+    QTest::addRow("private input over an older output") << 0600 << 022 << true << 0600 << false << false;
+    QTest::addRow("shared input, umask 027") << 0664 << 027 << false << 0640 << false << false;
+    QTest::addRow("read-only input") << 0444 << 022 << false << 0444 << false << false;
+    QTest::addRow("shared input, umask 027, no ACLs") << 0664 << 027 << false << 0640 << true << false;
+    // The ACL's entries of the owner, the mask and others are cut as the mode
+    // would be; the mode's group bits are the mask's.
+    QTest::addRow("shared input with an ACL, umask 027") << 0664 << 027 << false << 0640 << false << true;
+    QTest::addRow("shared input with an ACL, umask 022") << 0666 << 022 << false << 0644 << false << true;
 }
 
 void TestEncodeFile::outputNoMoreReadableThanInput()
@@ -224,6 +229,7 @@ void TestEncodeFile::outputNoMoreReadableThanInput()
     QFETCH(bool, olderOutput);
     QFETCH(int, outputMode);
     QFETCH(bool, noAcls);
+    QFETCH(bool, inputAcl);
 
     QTemporaryDir dir;
     if (noAcls) {
@@ -242,6 +248,8 @@ void TestEncodeFile::outputNoMoreReadableThanInput()
     file.write("secret\n");
     file.close();
     QCOMPARE(::chmod(QFile::encodeName(input).constData(), static_cast<mode_t>(inputMode)), 0);
+    if (inputAcl && !setAcl({QStringLiteral("-m"), QStringLiteral("u:%1:r").arg(readerId), input}))
+        QSKIP("setfacl cannot give the input an ACL (no acl package, or no ACLs here)");
     if (olderOutput) {
         QFile older(input + QStringLiteral(".morse"));
         QVERIFY(older.open(QIODevice::WriteOnly));
@@ -254,7 +262,7 @@ void TestEncodeFile::outputNoMoreReadableThanInput()
     QVERIFY2(result.ok, result.error.c_str());
     struct stat info = {};
     QCOMPARE(::stat(QFile::encodeName(input + QStringLiteral(".morse")).constData(), &info), 0);
-    QCOMPARE(int(info.st_mode & 07777), outputMode);
+    QCOMPARE(QString::number(info.st_mode & 07777, 8), QString::number(outputMode, 8)); // in octal, as modes are read
 }
 
 void TestEncodeFile::outputNeverOpenToOthers_data()

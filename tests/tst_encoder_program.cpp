@@ -13,6 +13,7 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -144,7 +145,16 @@ bool hasHiddenFile(const QString &folder)
                        [](const QString &name) { return name.startsWith(QLatin1Char('.')); });
 }
 
-enum class Failure { Missing, Folder, CharacterDevice, BlockDevice, Unreadable, ReadOnlyFolder, OutputIsFolder };
+enum class Failure {
+    Missing,
+    Folder,
+    CharacterDevice,
+    BlockDevice,
+    Unreadable,
+    ReadOnlyFolder,
+    OutputIsFolder,
+    LongInputName // a legal name whose output's name, 6 bytes longer, is not
+};
 
 enum class Hostile {
     LongBaseName,       // a base name of 245 bytes
@@ -266,29 +276,39 @@ void TestEncoderProgram::withoutItsWindowModule()
 void TestEncoderProgram::failures_data()
 {
     QTest::addColumn<Failure>("failure");
+    QTest::addColumn<int>("nameBytes"); // the input's base name, for a long one
     QTest::addColumn<QString>("message");
 
-    QTest::addRow("no such file") << Failure::Missing
+    QTest::addRow("no such file") << Failure::Missing << 0
                                   << "TAVIK.EXE: cannot read \"%1/none.txt\": No such file or directory";
-    QTest::addRow("a folder") << Failure::Folder << "TAVIK.EXE: \"%1/sub\" is a folder, not a text file";
-    QTest::addRow("a character device") << Failure::CharacterDevice
+    QTest::addRow("a folder") << Failure::Folder << 0 << "TAVIK.EXE: \"%1/sub\" is a folder, not a text file";
+    QTest::addRow("a character device") << Failure::CharacterDevice << 0
                                         << "TAVIK.EXE: \"%1/null.txt\" is a device, not a text file";
-    QTest::addRow("a block device") << Failure::BlockDevice << "TAVIK.EXE: \"%1/disk\" is a device, not a text file";
-    QTest::addRow("unreadable") << Failure::Unreadable << "TAVIK.EXE: cannot read \"%1/a.txt\": Permission denied";
+    QTest::addRow("a block device") << Failure::BlockDevice << 0
+                                    << "TAVIK.EXE: \"%1/disk\" is a device, not a text file";
+    QTest::addRow("unreadable") << Failure::Unreadable << 0 << "TAVIK.EXE: cannot read \"%1/a.txt\": Permission denied";
     QTest::addRow("output folder not writable")
-        << Failure::ReadOnlyFolder << "TAVIK.EXE: cannot write \"%1/ro/a.txt.morse\": Permission denied";
+        << Failure::ReadOnlyFolder << 0 << "TAVIK.EXE: cannot write \"%1/ro/a.txt.morse\": Permission denied";
     QTest::addRow("output name is a folder")
-        << Failure::OutputIsFolder << "TAVIK.EXE: cannot write \"%1/a.txt.morse\": Is a directory";
+        << Failure::OutputIsFolder << 0 << "TAVIK.EXE: cannot write \"%1/a.txt.morse\": Is a directory";
+    for (const int bytes : {251, 255}) {
+        const QString name = QString(bytes - 4, QLatin1Char('n')) + QStringLiteral(".txt");
+        QTest::addRow("input name of %d bytes", bytes)
+            << Failure::LongInputName << bytes
+            << QStringLiteral("TAVIK.EXE: cannot write \"%1/") + name + QStringLiteral(".morse\": File name too long");
+    }
 }
 
 void TestEncoderProgram::failures()
 {
     QFETCH(Failure, failure);
+    QFETCH(int, nameBytes);
     QFETCH(QString, message);
 
     const QString root = dir_->path();
     QString target;
     bool unprivileged = false;
+    bool nodeMadeHere = false; // a device's node of the test's own, not shared with the system
     const QByteArray content = "SOS\n";
     switch (failure) {
     case Failure::Missing:
@@ -300,13 +320,17 @@ void TestEncoderProgram::failures()
         break;
     case Failure::CharacterDevice:
         // /dev/null under a name of its own: read, it would give an empty text.
+        // Root makes a node of it, whose opening the test can watch.
         target = root + QStringLiteral("/null.txt");
-        QVERIFY(QFile::link(QStringLiteral("/dev/null"), target));
+        nodeMadeHere = ::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+        if (!nodeMadeHere)
+            QVERIFY(QFile::link(QStringLiteral("/dev/null"), target));
         break;
     case Failure::BlockDevice:
         target = root + QStringLiteral("/disk");
         if (::mknod(QFile::encodeName(target).constData(), S_IFBLK | 0644, makedev(7, 0)) != 0)
             QSKIP("making a block device's node needs root");
+        nodeMadeHere = true;
         break;
     case Failure::Unreadable:
         target = root + QStringLiteral("/a.txt");
@@ -329,14 +353,34 @@ void TestEncoderProgram::failures()
         writeFile(target, content);
         QVERIFY(QDir(root).mkdir(QStringLiteral("a.txt.morse")));
         break;
+    case Failure::LongInputName:
+        target = root + QLatin1Char('/') + QString(nameBytes - 4, QLatin1Char('n')) + QStringLiteral(".txt");
+        writeFile(target, content);
+        break;
     }
     const QStringList before = entries(root);
     const QDateTime modified = QFileInfo(target).lastModified();
+    // A device is refused before it is opened: opening one may act (a tape
+    // rewinds). The system tells each opening of the node to a watch on it.
+    const int openings = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(openings >= 0);
+    auto closeOpenings = qScopeGuard([&] { ::close(openings); });
+    if (nodeMadeHere)
+        QVERIFY(::inotify_add_watch(openings, QFile::encodeName(target).constData(), IN_OPEN) >= 0);
 
     const Run run = runEncoder(root, {target}, unprivileged);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err.trimmed(), message.arg(root));
+    // The reason first, which a long name would push out of sight.
+    const QString separator = QStringLiteral("\": "), expected = message.arg(root);
+    QCOMPARE(run.err.trimmed().section(separator, -1), expected.section(separator, -1));
+    QCOMPARE(run.err.trimmed(), expected);
     QVERIFY(run.out.isEmpty());
+    if (nodeMadeHere) {
+        // The encoder has ended: any opening is queued by now.
+        alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
+        const ssize_t got = ::read(openings, event, sizeof event);
+        QVERIFY2(got < 0 && errno == EAGAIN, "the encoder opened the device it refused");
+    }
     // Nothing added, nothing left half-written, the input untouched.
     QCOMPARE(entries(root), before);
     if (failure == Failure::ReadOnlyFolder)

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void focusAndTabOrder();
     void keys_data();
     void keys();
+    void accessKeyMovesTheFocus_data();
+    void accessKeyMovesTheFocus();
     void launchesWhatIsTyped_data();
     void launchesWhatIsTyped();
     void errorBox_data();
@@ -252,6 +254,59 @@ void TestMainWindow::keys()
     QCOMPARE(launcher_.lines.size(), std::size_t(pressed == QLatin1String("OK") ? 1 : 0));
     QCOMPARE(opened, pressed == QLatin1String("About") ? QStringLiteral("FrmAbout") : QString());
     QVERIFY(window_->isVisible());
+}
+
+void TestMainWindow::accessKeyMovesTheFocus_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("button");
+
+    QTest::addRow("Alt+A in the box") << "FileName" << int(Qt::Key_A) << "Command3";
+    QTest::addRow("Alt+A on OK") << "Command1" << int(Qt::Key_A) << "Command3";
+    QTest::addRow("Alt+O in the box") << "FileName" << int(Qt::Key_O) << "Command1";
+    QTest::addRow("Alt+O on About") << "Command3" << int(Qt::Key_O) << "Command1";
+}
+
+// An access key gives its button the focus before it presses it, as the
+// Windows dialog manager does: Alt+A, Return (About closes), Return opens
+// About again, and Alt+O, Return starts the encoder twice.
+void TestMainWindow::accessKeyMovesTheFocus()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, button);
+
+    QStringList opened;
+    ModalWatch first([&opened](QWidget *modal) {
+        opened << modal->objectName();
+        QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
+    });
+    typeInto(window_->findChild<QWidget *>(focus), Qt::Key(key), Qt::AltModifier);
+    const auto buttons = window_->findChildren<QPushButton *>();
+    const auto noneDown = [&buttons] {
+        return std::none_of(buttons.begin(), buttons.end(), [](QPushButton *b) { return b->isDown(); });
+    };
+    ZELVANE_TRY_VERIFY_WITH_TIMEOUT(noneDown(), 30000);
+    ZELVANE_TRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    // The offscreen platform activates no window when About closes; a window
+    // manager gives MAIN the activation back.
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    auto *pressed = child<QPushButton>(button.toLatin1().constData());
+    ZELVANE_TRY_COMPARE(QApplication::focusWidget(), pressed);
+
+    ModalWatch second([&opened](QWidget *modal) {
+        opened << modal->objectName();
+        QTest::keyClick(modal->windowHandle(), Qt::Key_Return);
+    });
+    QTest::keyClick(window_->windowHandle(), Qt::Key_Return);
+    ZELVANE_TRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    const bool about = button == QLatin1String("Command3");
+    const QStringList expected = about ? QStringList{QStringLiteral("FrmAbout"), QStringLiteral("FrmAbout")}
+                                       : QStringList();
+    QCOMPARE(opened, expected);
+    QCOMPARE(launcher_.lines.size(), std::size_t(about ? 0 : 2));
 }
 
 void TestMainWindow::launchesWhatIsTyped_data()
@@ -478,6 +533,8 @@ enum class Insertion {
     Drop,
     InputMethod,
     InputMethodCursorToStart,
+    InputMethodReplacingTwoBefore, // its commit replaces the two characters before the cursor
+    InputMethodReplacingTwoAfter,  // and the two after it
     AssistiveTool,
     SetText
 };
@@ -540,6 +597,12 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak_data()
                                                    << QString::fromUtf16(row.inserted) << QString::fromUtf16(row.after);
         }
     }
+    // A commit that replaces a range (a correction): the cut text stands in
+    // the range's place, not beside it.
+    QTest::addRow("input method replacing before the cursor")
+        << Insertion::InputMethodReplacingTwoBefore << "abc|d" << "x\ny" << "ax|d";
+    QTest::addRow("input method replacing after the cursor")
+        << Insertion::InputMethodReplacingTwoAfter << "a|bcd" << "x\ry" << "ax|d";
     QTest::addRow("set as the text") << Insertion::SetText << "|"
                                      << "a\nb\nc"
                                      << "a|";
@@ -601,12 +664,19 @@ void TestMainWindow::insertedTextEndsAtItsFirstLineBreak()
         break;
     }
     case Insertion::InputMethod:
-    case Insertion::InputMethodCursorToStart: {
+    case Insertion::InputMethodCursorToStart:
+    case Insertion::InputMethodReplacingTwoBefore:
+    case Insertion::InputMethodReplacingTwoAfter: {
         QList<QInputMethodEvent::Attribute> attributes;
         if (insertion == Insertion::InputMethodCursorToStart)
             attributes.append({QInputMethodEvent::Selection, 0, 0, {}});
         QInputMethodEvent commit(QString(), attributes);
-        commit.setCommitString(inserted);
+        if (insertion == Insertion::InputMethodReplacingTwoBefore)
+            commit.setCommitString(inserted, -2, 2);
+        else if (insertion == Insertion::InputMethodReplacingTwoAfter)
+            commit.setCommitString(inserted, 0, 2);
+        else
+            commit.setCommitString(inserted);
         QApplication::sendEvent(fileName, &commit);
         break;
     }

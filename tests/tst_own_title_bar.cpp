@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void frame();
     void statesAreGivenBack_data();
     void statesAreGivenBack();
+    void largeSizeBeforeItsState();
     void buttons();
     void errorDialog();
 };
@@ -159,6 +162,59 @@ void TestOwnTitleBar::statesAreGivenBack()
     // In the normal state, any other size is undone.
     window->resize(size * 2);
     ZELVANE_TRY_COMPARE(window->size(), size);
+}
+
+// The window's sizes and states, in the order they reach it.
+class EventLog final : public QObject
+{
+public:
+    QStringList entries;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Resize) {
+            const QSize size = static_cast<QResizeEvent *>(event)->size();
+            entries << QStringLiteral("size %1x%2").arg(size.width()).arg(size.height());
+        } else if (event->type() == QEvent::WindowStateChange) {
+            const Qt::WindowStates state = widget->windowState();
+            entries << (state & Qt::WindowMaximized        ? QStringLiteral("maximised")
+                            : state & Qt::WindowFullScreen ? QStringLiteral("full screen")
+                                                           : QStringLiteral("normal"));
+        }
+        return false;
+    }
+};
+
+void TestOwnTitleBar::largeSizeBeforeItsState()
+{
+    // Qt 6.11 delivers a compositor's configure as its size at once and its
+    // state queued. The hold must read the state before it judges the size:
+    // its own size, sent while the compositor holds the window large, is a
+    // protocol error to weston.
+    const auto window = makeWindow(false);
+    drawOwnTitleBar(window.get(), clientSize, TitleBarButtons::MinimiseAndClose);
+    const QSize size = window->size();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    EventLog log;
+    window->installEventFilter(&log);
+
+    QWindow *handle = window->windowHandle();
+    const QRect screen = handle->screen()->geometry();
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(handle, screen);
+    QWindowSystemInterface::handleWindowStateChanged(handle, Qt::WindowMaximized);
+    const QString large = QStringLiteral("size %1x%2").arg(screen.width()).arg(screen.height());
+    const QString maximised = QStringLiteral("maximised");
+    ZELVANE_TRY_VERIFY(log.entries.contains(maximised) && window->windowState() == Qt::WindowNoState
+                       && window->size() == size);
+
+    // Nothing between the large size and its state.
+    const auto from = log.entries.indexOf(large);
+    QVERIFY2(from >= 0 && log.entries.value(from + 1) == maximised,
+             qPrintable(QStringLiteral("expected \"%1\" then \"%2\", saw: %3")
+                            .arg(large, maximised, log.entries.join(QStringLiteral(", ")))));
 }
 
 void TestOwnTitleBar::buttons()

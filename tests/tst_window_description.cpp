@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: MIT
 //
 // The toolkit-free window descriptions that both forms are built from: twips
-// to pixels, and each description holding together.
+// to pixels, each description holding together, and the text box's one-line
+// rule that both forms apply after each change.
 
 #include "about_window_description.h"
 #include "main_window_description.h"
+#include "one_line.h"
 
 #include <QtTest>
 
@@ -22,8 +24,12 @@ class TestWindowDescription final : public QObject
 private Q_SLOTS:
     void toPixels_data();
     void toPixels();
+    void fontScale_data();
+    void fontScale();
     void description_data();
     void description();
+    void insertedLineBreakCut_data();
+    void insertedLineBreakCut();
 };
 
 void TestWindowDescription::toPixels_data()
@@ -48,6 +54,35 @@ void TestWindowDescription::toPixels()
     QFETCH(int, dpi);
     QFETCH(int, pixels);
     QCOMPARE(zelvane::description::toPixels(twips, dpi), pixels);
+}
+
+// Measured fonts, as the toolkits give them (line; width of the 52 letters).
+void TestWindowDescription::fontScale_data()
+{
+    QTest::addColumn<double>("line");
+    QTest::addColumn<double>("sampleWidth");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<double>("scale");
+    QTest::addRow("DejaVu Sans 9, Qt") << 13.97 << 385.0 << 96 << 1.0;
+    QTest::addRow("Wine's message font") << 13.0 << 359.0 << 96 << 1.0;
+    QTest::addRow("Wine's message font at 144 dpi") << 20.0 << 549.0 << 144 << 1.0;
+    QTest::addRow("a smaller font: no shrinking") << 10.0 << 250.0 << 96 << 1.0;
+    QTest::addRow("a taller line alone") << 18.0 << 385.0 << 96 << 1.2;
+    QTest::addRow("wider letters alone") << 13.0 << 468.0 << 96 << 1.2;
+    QTest::addRow("both: the larger") << 18.0 << 507.0 << 96 << 1.3;
+    QTest::addRow("the same at twice the density") << 36.0 << 1014.0 << 192 << 1.3;
+}
+
+void TestWindowDescription::fontScale()
+{
+    QFETCH(double, line);
+    QFETCH(double, sampleWidth);
+    QFETCH(int, dpi);
+    QFETCH(double, scale);
+    QCOMPARE(zelvane::description::fontScale({line, sampleWidth}, dpi), scale);
+    // Grown by 1.2, MAIN's 4095 twips are 327.6 pixels at 96 dpi.
+    if (scale == 1.2)
+        QCOMPARE(zelvane::description::toPixels(4095, 96, scale), 328);
 }
 
 void TestWindowDescription::description_data()
@@ -101,6 +136,41 @@ void TestWindowDescription::description()
         order << QString::fromUtf8(window->controls[i].name.data(),
                                    static_cast<qsizetype>(window->controls[i].name.size()));
     QCOMPARE(order, tabOrder);
+}
+
+void TestWindowDescription::insertedLineBreakCut_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after"); // "|" is the cursor the change left
+    QTest::addColumn<QString>("kept");
+
+    // Where the text before and after share characters around the insertion,
+    // only the cursor tells where it was; what the user typed must stay.
+    QTest::addRow("a break after a repeat, at the start") << "a" << "a\n|a" << "aa";
+    QTest::addRow("a break after a repeat, in the middle") << "xa" << "xa\n|a" << "xaa";
+    QTest::addRow("the break typed first") << "a" << "\n|a" << "a";
+    QTest::addRow("at the end") << "a" << "aa\n|" << "aa";
+    QTest::addRow("cursor left at the end") << "a" << "a\na|" << "a";
+    QTest::addRow("no break") << "a" << "ab|" << "ab";
+}
+
+void TestWindowDescription::insertedLineBreakCut()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, kept);
+
+    const std::u16string beforeText = before.toStdU16String();
+    const auto cursor = static_cast<std::size_t>(after.indexOf(QLatin1Char('|')));
+    const std::u16string afterText = QString(after).remove(QLatin1Char('|')).toStdU16String();
+    const auto cut = main_window::insertedLineBreakCut(std::u16string_view(beforeText), std::u16string_view(afterText),
+                                                       cursor);
+    QVERIFY2(
+        cut.from <= cut.to && cut.to <= afterText.size(),
+        qPrintable(QStringLiteral("cut [%1, %2) of %3 characters").arg(cut.from).arg(cut.to).arg(afterText.size())));
+    std::u16string left = afterText;
+    left.erase(cut.from, cut.to - cut.from);
+    QCOMPARE(QString::fromStdU16String(left), kept);
 }
 
 QTEST_GUILESS_MAIN(TestWindowDescription)

@@ -6,6 +6,8 @@
 #include "title_bar.h"
 #include "zelvane/product.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -64,6 +66,24 @@ private:
     QPixmap picture_;
 };
 
+// A push button that its access key also gives the focus, as the dialog
+// manager of the Windows form does before it presses the button: Return then
+// presses the same button again. Qt's own button takes the focus only where
+// the key is ambiguous.
+class PushButton final : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Shortcut && focusPolicy() != Qt::NoFocus && isEnabled())
+            setFocus(Qt::ShortcutFocusReason);
+        return QPushButton::event(event);
+    }
+};
+
 QWidget *makeWidget(const Control &control, QWidget *parent)
 {
     const QString caption = text(control.caption);
@@ -84,7 +104,7 @@ QWidget *makeWidget(const Control &control, QWidget *parent)
         return edit;
     }
     case Kind::PushButton: {
-        auto *button = new QPushButton(caption, parent);
+        auto *button = new PushButton(caption, parent);
         // Enter on a focused button presses it, as in any dialog.
         button->setAutoDefault(true);
         button->setDefault(control.defaultButton);
@@ -106,16 +126,30 @@ QWidget *makeWidget(const Control &control, QWidget *parent)
     std::abort();
 }
 
-void place(QWidget *widget, const Control &control)
+void place(QWidget *widget, const Control &control, double scale)
 {
-    widget->setObjectName(text(control.name));
     if (control.kind == Kind::Label) {
         // One line, sized to fit the text; the left edge and the top stay fixed.
-        widget->move(geometry(control).topLeft());
+        widget->move(geometry(control, scale).topLeft());
         widget->resize(widget->sizeHint());
     } else {
-        widget->setGeometry(geometry(control));
+        widget->setGeometry(geometry(control, scale));
     }
+}
+
+// How much the layout grows for the fonts the window and its controls are
+// drawn in: the style may give a kind of widget a font of its own.
+double fontScale(const QWidget *window, const std::vector<QWidget *> &widgets)
+{
+    const QString sample = text(description::averageLetterSample);
+    const auto scaleFor = [&](const QWidget *widget) {
+        const QFontMetricsF metrics(widget->font(), widget);
+        return description::fontScale({metrics.height(), metrics.horizontalAdvance(sample)}, logicalDpi);
+    };
+    double scale = scaleFor(window);
+    for (const QWidget *widget : widgets)
+        scale = std::max(scale, scaleFor(widget));
+    return scale;
 }
 
 // Chains the focusable widgets in tab order and returns the first of them.
@@ -138,15 +172,15 @@ QString text(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QRect geometry(const Control &control)
+QRect geometry(const Control &control, double scale)
 {
-    return {toPixels(control.left, logicalDpi), toPixels(control.top, logicalDpi), toPixels(control.width, logicalDpi),
-            toPixels(control.height, logicalDpi)};
+    return {toPixels(control.left, logicalDpi, scale), toPixels(control.top, logicalDpi, scale),
+            toPixels(control.width, logicalDpi, scale), toPixels(control.height, logicalDpi, scale)};
 }
 
-QSize clientSize(const Window &window)
+QSize clientSize(const Window &window, double scale)
 {
-    return {toPixels(window.clientWidth, logicalDpi), toPixels(window.clientHeight, logicalDpi)};
+    return {toPixels(window.clientWidth, logicalDpi, scale), toPixels(window.clientHeight, logicalDpi, scale)};
 }
 
 Qt::WindowFlags windowFlags(const Window &window)
@@ -179,16 +213,20 @@ std::vector<QWidget *> build(QWidget *window, const Window &described)
             if (!parent)
                 std::abort(); // the parent is no frame
             widgets[i] = makeWidget(control, parent);
-            place(widgets[i], control);
+            widgets[i]->setObjectName(text(control.name));
         }
     }
+    // Placed once every widget has its font.
+    const double scale = fontScale(window, widgets);
+    for (std::size_t i = 0; i < described.controls.size(); ++i)
+        place(widgets[i], described.controls[i], scale);
     if (QWidget *first = chainTabOrder(described, widgets))
         first->setFocus();
 
     const TitleBarButtons buttons = described.border == description::Border::FixedSingle
         ? TitleBarButtons::MinimiseAndClose
         : TitleBarButtons::Close;
-    setFixedClientSize(window, clientSize(described), buttons);
+    setFixedClientSize(window, clientSize(described, scale), buttons);
     return widgets;
 }
 

@@ -79,9 +79,9 @@ ControlClass controlClass(const description::Control &control)
     return {L"STATIC", child, 0};
 }
 
-// Where a control sits in the window's client area, at this DPI: a control
-// inside a frame is placed from the frame's corner.
-RECT controlRect(const description::Window &described, const description::Control &control, UINT dpi)
+// Where a control sits in the window's client area, at this DPI and font
+// scale: a control inside a frame is placed from the frame's corner.
+RECT controlRect(const description::Window &described, const description::Control &control, UINT dpi, double scale)
 {
     int left = control.left, top = control.top;
     if (control.parent != description::noParent) {
@@ -90,8 +90,26 @@ RECT controlRect(const description::Window &described, const description::Contro
         top += parent.top;
     }
     const int d = static_cast<int>(dpi);
-    const int x = description::toPixels(left, d), y = description::toPixels(top, d);
-    return {x, y, x + description::toPixels(control.width, d), y + description::toPixels(control.height, d)};
+    const int x = description::toPixels(left, d, scale), y = description::toPixels(top, d, scale);
+    return {x, y, x + description::toPixels(control.width, d, scale),
+            y + description::toPixels(control.height, d, scale)};
+}
+
+// How much the layout grows for the font at this DPI: its line and the width
+// of the average-letter sample, as the dialog manager takes a font's base units.
+double fontScale(HWND window, HFONT font, UINT dpi)
+{
+    HDC dc = GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    const std::wstring sample = toWide(description::averageLetterSample);
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, sample.c_str(), static_cast<int>(sample.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return description::fontScale({static_cast<double>(metrics.tmHeight), static_cast<double>(size.cx)},
+                                  static_cast<int>(dpi));
 }
 
 SIZE textSize(HWND control, HFONT font, const std::wstring &text)
@@ -205,8 +223,8 @@ bool FormWindow::createControls()
 SIZE FormWindow::outerSize() const
 {
     const int d = static_cast<int>(dpi_);
-    const SIZE client = {description::toPixels(described_.clientWidth, d),
-                         description::toPixels(described_.clientHeight, d)};
+    const SIZE client = {description::toPixels(described_.clientWidth, d, scale_),
+                         description::toPixels(described_.clientHeight, d, scale_)};
     const RECT outer = outerRect(client, style_, exStyle_, dpi_);
     return {outer.right - outer.left, outer.bottom - outer.top};
 }
@@ -214,16 +232,17 @@ SIZE FormWindow::outerSize() const
 void FormWindow::layOut(UINT dpi)
 {
     dpi_ = dpi;
+    LOGFONTW logFont = messageFont(dpi);
+    font_.reset(CreateFontIndirectW(&logFont));
+    scale_ = fontScale(hwnd(), font_.get(), dpi);
     const SIZE outer = outerSize();
     SetWindowPos(hwnd(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    LOGFONTW logFont = messageFont(dpi);
-    font_.reset(CreateFontIndirectW(&logFont));
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const description::Control &c = described_.controls[i];
         HWND child = controls_[i];
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-        RECT rect = controlRect(described_, c, dpi);
+        RECT rect = controlRect(described_, c, dpi, scale_);
         if (c.kind == description::Kind::Label) { // one line, sized to fit its text
             const SIZE size = textSize(child, font_.get(), windowText(child));
             rect.right = rect.left + size.cx;
@@ -249,7 +268,15 @@ bool FormWindow::drawIcon(const DRAWITEMSTRUCT &item) const
     if (!index || described_.controls[*index].kind != description::Kind::Icon)
         return false;
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
-    drawProgramIcon(item.hDC, item.rcItem);
+    // At its natural size for the DPI, centred where a larger font made the
+    // control larger, as the Qt form draws it.
+    const description::Control &c = described_.controls[*index];
+    const int d = static_cast<int>(dpi_);
+    const int width = description::toPixels(c.width, d), height = description::toPixels(c.height, d);
+    const RECT &cell = item.rcItem;
+    const int left = cell.left + (cell.right - cell.left - width) / 2,
+              top = cell.top + (cell.bottom - cell.top - height) / 2;
+    drawProgramIcon(item.hDC, RECT{left, top, left + width, top + height});
     return true;
 }
 

@@ -38,8 +38,9 @@ protected:
     // Creates the window and its controls, not yet shown: the frame its
     // border asks for, a task-bar button of its own or none (an owned window
     // has none), where its placement puts it (on `owner`'s monitor), sized
-    // for the DPI of the monitor it lands on, the focus on the first control
-    // in tab order.
+    // for the DPI of the monitor it lands on and grown where the message
+    // font needs more room than the twips give (description::fontScale), the
+    // focus on the first control in tab order.
     bool create(HWND owner);
 
     // The control of this Id, and the Id of the one a WM_COMMAND came from.
@@ -76,6 +77,7 @@ private:
     std::vector<HWND> controls_; // in the description's order
     UniqueFont font_;
     UINT dpi_ = 96;
+    double scale_ = 1.0; // the font's, at dpi_
 };
 
 } // namespace zelvane::win32

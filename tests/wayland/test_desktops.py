@@ -144,7 +144,7 @@ class Compositor:
             raise AssertionError(f"{kind}'s window did not appear:\n" + read(self.log))
 
     # The keysyms the tests press on a headless compositor.
-    KEYSYMS = {"alt": 0xffe9, "super": 0xffeb, "shift": 0xffe1, "Up": 0xff52, "Return": 0xff0d}
+    KEYSYMS = {"alt": 0xffe9, "super": 0xffeb, "shift": 0xffe1, "Up": 0xff52, "Return": 0xff0d, "Tab": 0xff09}
 
     def key(self, *combinations):
         """Presses each combination ("alt+a") as xdotool names it: on the
@@ -818,10 +818,11 @@ class OwnTitleBarTest(unittest.TestCase):
                 main = self.window("Zelvane")
                 # About and ERROR: children of MAIN, About's client area
                 # exact, and each survives what the compositor does to it;
-                # Enter and Alt+O close About, Enter closes ERROR.
+                # Enter and Alt+O close About, Enter closes ERROR. Alt+A
+                # left the focus on About: Tab takes it to the text box.
                 for title, open_keys, close_key in (("About Zelvane ", ["alt+a"], "Return"),
                                                     ("About Zelvane ", ["alt+a"], "alt+o"),
-                                                    ("ERROR", ["x", "Return"], "Return")):
+                                                    ("ERROR", ["Tab", "x", "Return"], "Return")):
                     known = len(self.log().windows)
                     self.keyboard_on(main)
                     run("xdotool", "key", *open_keys)
@@ -934,6 +935,7 @@ class CompositorTitleBarTest(WaylandWindowsTest):
             with self.subTest(compositor=kind):
                 self.start(kind)
                 main = self.window("Zelvane")
+                self.check_decoration_probe()
                 width, height = main["geometry"][-1]
                 if kind == "kwin-plain":
                     # The bar of Zelvane's own above the client area, and not
@@ -943,7 +945,8 @@ class CompositorTitleBarTest(WaylandWindowsTest):
                 else:
                     # One title bar, the compositor's: nothing above the client area.
                     self.assertEqual((width, height), (273, 79))
-                for title, keys in (("Zelvane", []), ("About Zelvane ", ["alt+a"]), ("ERROR", ["Return"])):
+                # Alt+A leaves the focus on About: Tab takes it to the text box.
+                for title, keys in (("Zelvane", []), ("About Zelvane ", ["alt+a"]), ("ERROR", ["Tab", "Return"])):
                     if keys:
                         self.keyboard_on(main)
                         self.compositor.key(*keys)
@@ -960,6 +963,29 @@ class CompositorTitleBarTest(WaylandWindowsTest):
                 if kind == "sway":
                     self.check_new_global()
                 self.doCleanups()
+
+    def check_decoration_probe(self):
+        """Before its first window Zelvane asks the compositor whether it draws
+        the title bars, about a window of its own that it never shows: with
+        the mode left to the compositor (unset_mode before the first
+        commit), as the toolkit asks, so that the answer is the compositor's
+        choice for the toolkit's windows."""
+        log = read(self.z.log)
+        probe = Toplevels(log).windows[0]
+        self.assertIsNone(probe["title"], f"the first window is not the probe: {probe}")
+        asked = re.search(r"-> zxdg_decoration_manager_v1" + ID + r"\.get_toplevel_decoration\("
+                          r"new id zxdg_toplevel_decoration_v1[@#](\d+), xdg_toplevel[@#]" + probe["toplevel"] + r"\)",
+                          log)
+        self.assertTrue(asked, "no decoration asked for the probe's window:\n" + log[:6000])
+        after = log[asked.end():]
+        unset = re.search(r"-> zxdg_toplevel_decoration_v1[@#]" + asked.group(1) + r"\.(\w+)\(", after)
+        commit = re.search(r"-> wl_surface[@#]" + probe["wl_surface"] + r"\.commit\(", after)
+        self.assertTrue(commit, "the probe's window was never committed")
+        self.assertTrue(unset and unset.group(1) == "unset_mode" and unset.start() < commit.start(),
+                        "expected the probe's decoration to ask unset_mode() before its window's first commit, saw: "
+                        + (unset.group(1) + "()" if unset and unset.start() < commit.start() else "no request"))
+        self.assertFalse(re.search(r"-> wl_surface[@#]" + probe["wl_surface"] + r"\.attach\(", after[:commit.start()]),
+                         "the probe's window was given a buffer")
 
     def check_given_back(self, window, size, state):
         """The compositor imposes `state` on `window`: Zelvane asks to leave it
@@ -1026,9 +1052,10 @@ class HeadlessMutterTest(WaylandWindowsTest):
             return any(size != (width, height) for size in sizes) and sizes[-1] == (width, height)
         self.assertTrue(wait_until(back, TIMEOUT), f"sizes {self.window('Zelvane')['geometry']}")
         self.alive()
-        for title, key, size in (("About Zelvane ", "alt+a", (274, 63 + bar)), ("ERROR", "Return", None)):
+        # Alt+A leaves the focus on About: Tab takes it to the text box.
+        for title, keys, size in (("About Zelvane ", ["alt+a"], (274, 63 + bar)), ("ERROR", ["Tab", "Return"], None)):
             self.keyboard_on(main)
-            self.compositor.key(key)
+            self.compositor.key(*keys)
             dialog = self.window(title)
             self.assertEqual(dialog["parent"], main["toplevel"])
             if size:

@@ -8,7 +8,10 @@ full-screen keys and after the requests a pager sends; About and ERROR stay
 out of the task bar and the pager; the ERROR box leaves no state behind on
 the main window; and the encoder started after it comes up focused, above
 the main window. A manager that is not installed is skipped, with the
-package to install (in CI it fails). Each row prints what the manager did."""
+package to install (in CI it fails). Each row prints what the manager did.
+The last row is a manager of the tests' own (state_only_manager.cpp), for
+what none of them does: it gives a large state back and leaves the window
+large."""
 
 import os
 import re
@@ -56,6 +59,9 @@ def i3_home(home):
 
 
 class Manager:
+    """A manager's row: `command` a list, or a function that gives it once
+    the arguments are read; `package` None for one built with the tests."""
+
     def __init__(self, name, command, package, keys=(), home=None, env=None):
         self.name = name
         self.command = command
@@ -75,7 +81,14 @@ MANAGERS = (
     Manager("kwin_x11", ["kwin_x11"], "kwin-x11", env={"KWIN_COMPOSE": "N"}),
     Manager("metacity", ["metacity", "--sm-disable"], "metacity", ("alt+F10",)),
     Manager("i3", ["i3"], "i3-wm", ("alt+f",), home=i3_home),
+    # The tests' own: it gives a large state back when asked and leaves the
+    # window large, so that Zelvane must put its size back itself.
+    Manager("state-only", lambda: [x.ARGS.state_only_manager], None),
 )
+
+
+def command(manager):
+    return manager.command() if callable(manager.command) else manager.command
 
 
 class StateSpy:
@@ -138,7 +151,7 @@ class ManagerDisplay:
         env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), **manager.env)
         self.log = os.path.join(self.folder, "manager.log")
         with open(self.log, "w") as log:
-            self.proc = subprocess.Popen(manager.command, env=env, stdin=subprocess.DEVNULL, stdout=log,
+            self.proc = subprocess.Popen(command(manager), env=env, stdin=subprocess.DEVNULL, stdout=log,
                                          stderr=subprocess.STDOUT)
         test.addCleanup(stop, self.proc)
         if not wait_until(lambda: self.proc.poll() is not None or self.running(), x.START_TIMEOUT):
@@ -185,7 +198,7 @@ class WindowManagerTest(unittest.TestCase):
             if chosen and manager.name not in chosen:
                 continue
             with self.subTest(manager.name):
-                if not shutil.which(manager.command[0]):
+                if not shutil.which(command(manager)[0]):
                     reason = f"{manager.name} is not installed (apt-get install {manager.package})"
                     if os.environ.get("CI"):
                         self.fail(reason)
@@ -205,7 +218,8 @@ class WindowManagerTest(unittest.TestCase):
         print(f"{manager.name} {self.version}: {what}: {result}", file=sys.stderr, flush=True)
 
     def check_manager(self, manager):
-        self.version = run("dpkg-query", "-W", "-f", "${Version}", manager.package, check=False) or "?"
+        self.version = ("built with the tests" if manager.package is None
+                        else run("dpkg-query", "-W", "-f", "${Version}", manager.package, check=False) or "?")
         display = ManagerDisplay(self, manager)
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder, True)
@@ -230,6 +244,7 @@ class WindowManagerTest(unittest.TestCase):
 
         self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from About")
         before = atoms(main, "_NET_WM_STATE") & STACKING
+        z.key("Tab")  # from About, where Alt+A left the focus, to the text box
         z.type("a.txt")
         z.key("Return")
         box = one_window(self, "ERROR", "no ERROR box")
@@ -308,5 +323,5 @@ if __name__ == "__main__":
     for i, argument in enumerate(sys.argv):
         if argument in ("--zelvane", "--fake-bin", "--artifacts") and i + 1 < len(sys.argv):
             sys.argv[i + 1] = os.path.abspath(sys.argv[i + 1])
-    x.run_tests(extra_arguments=(("--artifacts", str),),
+    x.run_tests(extra_arguments=(("--artifacts", str), ("--state-only-manager", os.path.abspath)),
                 tools=("xdotool", "xprop", "xwininfo", "wmctrl", "xset", "Xvfb", "import", "dpkg-query"))

@@ -144,6 +144,46 @@ class MainWindowTest(unittest.TestCase):
     def test_middle_click_ends_at_the_first_line_break(self):
         self.check_paste_ends_at_the_first_line_break("primary", b"line1\nline2\ttab", ["TAVIK.EXE", "line1"])
 
+    def test_which_paste_reads_which_selection(self):
+        """With the clipboard and the primary selection held by another
+        program, each holding another text, each way to paste reads its own:
+        Ctrl+V and Shift+Insert the clipboard, Ctrl+Shift+Insert and the
+        middle button the primary selection."""
+        texts = {"clipboard": b"clip.txt\nmore", "primary": b"primary.txt\nmore"}
+        for selection, text in texts.items():
+            owner = subprocess.Popen(["xclip", "-quiet", "-selection", selection, "-i"], stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.addCleanup(owner.wait)
+            self.addCleanup(owner.kill)
+            owner.stdin.write(text)
+            owner.stdin.close()
+        for selection, text in texts.items():
+            self.assertTrue(wait_until(lambda: run("xclip", "-o", "-selection", selection, check=False).encode()
+                                       == text), f"xclip does not hold the {selection} selection")
+        ways = (("ctrl+v", "clipboard"), ("shift+Insert", "clipboard"), ("ctrl+shift+Insert", "primary"),
+                ("middle click", "primary"))
+        z = None
+        for way, selection in ways:
+            with self.subTest(way=way):
+                # A window of its own for each way, the last one gone.
+                if z is None:
+                    z = self.z
+                else:
+                    z.close()
+                    z = ZelvaneSession()
+                    self.addCleanup(z.close)
+                if way == "middle click":
+                    x, y, _, _ = window_geometry(z.window)
+                    run("xdotool", "mousemove", str(x + 136), str(y + 25), "click", "2")
+                else:
+                    z.key(way)
+                z.key("Return")
+                record = z.read_record()
+                self.assertIsNotNone(record, "the encoder was not started")
+                expected = texts[selection].split(b"\n")[0].decode()
+                self.assertEqual(record["argv"], ["TAVIK.EXE", expected],
+                                 f"{way} should paste the {selection} selection's first line")
+
     def test_focus_at_start_and_enter_launches(self):
         self.assertTrue(wait_until(lambda: self.z.focused() == self.z.window), "no focus at start")
         self.z.type("my notes.txt")

@@ -155,10 +155,16 @@ void dpiChange(const Run &run);
 void layoutAbout(const Run &run);
 void parity(const Run &run);
 void keys(const Run &run);
+void accessKeys(const Run &run);
 void commandLine(const Run &run);
 void oneLine(const Run &run);
 void errorBox(const Run &run);
 void about(const Run &run);
+void fonts(const Run &run);
+
+// Sets the message font of the Wine prefix or the Windows session, as the
+// display settings do (fonts.cpp).
+bool setMessageFont(int points, int dpi);
 void exits(const Run &run);
 
 } // namespace driver

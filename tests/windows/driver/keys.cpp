@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Zelvane developers
 // SPDX-License-Identifier: MIT
 //
-// Tab, Shift+Tab, Enter and Escape in MAIN, and the text box's length.
+// Tab, Shift+Tab, Enter and Escape in MAIN, the focus an access key leaves,
+// and the text box's length.
 
 #include "driver.h"
 
@@ -52,6 +53,56 @@ void keys(const Run &run)
     type(L"b");
     check::that(waitFor([&] { return text(controls.edit).size() == 32768; }, 20),
                 "FileName takes a 32,768th typed character");
+}
+
+// An access key moves the focus to its push button, which becomes the
+// default, and presses it: Alt+A, Return (About closes), Return opens About
+// again, from the text box as from another button.
+void accessKeys(const Run &run)
+{
+    Zelvane zelvane(run);
+    if (!zelvane)
+        return;
+    HWND main = zelvane.main;
+    const MainControls controls = controlsOf(main);
+    if (!check::that(controls.found(), "MAIN has its text box and three buttons"))
+        return;
+    const auto aboutOpen = [&] { return zelvane.find(L"FrmAbout") != nullptr; };
+    const auto closeAbout = [&](const std::string &opens, const std::string &name) {
+        HWND about = zelvane.waitForWindow(L"FrmAbout");
+        if (!check::that(about != nullptr, opens + name))
+            return false;
+        check::that(readyForInput(about, childWith(about, L"Button", L"&OK")), "FrmAbout takes input" + name);
+        press(VK_RETURN);
+        return check::that(waitFor([&] { return !IsWindow(about) && GetForegroundWindow() == main; }, 20),
+                           "Return closes About, MAIN is active again" + name);
+    };
+    const struct
+    {
+        const char *name;
+        HWND MainControls::*from;
+    } rows[] = {{"from FileName", &MainControls::edit}, {"from OK", &MainControls::ok}};
+    for (const auto &row : rows) {
+        const std::string name = std::string(" (Alt+A ") + row.name + ")";
+        if (!check::that(tabTo(main, controls.*row.from), "Tab reaches the start" + name))
+            continue;
+        if (row.from == &MainControls::edit)
+            Zelvane::waitForKeys(controls.edit);
+        pressAlt('A', aboutOpen, controls.edit);
+        if (!closeAbout("About opens", name))
+            return;
+        check::that(waitFor([&] { return focusOf(main) == controls.about; }, 20), "the focus stays on About" + name);
+        check::that(waitFor(
+                        [&] {
+                            return (GetWindowLongPtrW(controls.about, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON
+                                && (GetWindowLongPtrW(controls.ok, GWL_STYLE) & BS_TYPEMASK) == BS_PUSHBUTTON;
+                        },
+                        20),
+                    "About is the button Enter presses, OK no longer" + name);
+        press(VK_RETURN);
+        if (!closeAbout("Return on the focused About opens it again", name))
+            return;
+    }
 }
 
 } // namespace driver

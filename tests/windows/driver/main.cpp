@@ -5,9 +5,11 @@
 // reads their styles, sizes, controls and focus, types and presses keys with
 // SendInput, and reads what the test encoder received.
 //   zelvane_driver DPI [GROUP...]
+//   zelvane_driver DPI --message-font POINTS
 // DPI is the density the Wine prefix was set to; the groups are layout,
-// parity, keys, commandline, error, about and exit (all when none is named).
-// Prints a line per check and exits with 1 if any failed.
+// parity, keys, commandline, error, about, fonts and exit (all when none is
+// named). Prints a line per check and exits with 1 if any failed. The second
+// form sets the prefix's message font to POINTS, as a user would.
 
 #include "driver.h"
 
@@ -33,8 +35,17 @@ int wmain(int argc, wchar_t **argv)
 {
     setDpiAware();
     if (argc < 2) {
-        std::fputs("usage: zelvane_driver DPI [layout|parity|keys|commandline|error|about|exit...]\n", stderr);
+        std::fputs("usage: zelvane_driver DPI [layout|parity|keys|commandline|error|about|fonts|exit...]\n"
+                   "       zelvane_driver DPI --message-font POINTS\n",
+                   stderr);
         return 2;
+    }
+    if (argc == 4 && std::wcscmp(argv[2], L"--message-font") == 0) {
+        const int dpi = static_cast<int>(std::wcstol(argv[1], nullptr, 10));
+        const bool set = driver::setMessageFont(static_cast<int>(std::wcstol(argv[3], nullptr, 10)), dpi);
+        if (!set)
+            std::fputs("cannot set the message font\n", stderr);
+        return set ? 0 : 1;
     }
     driver::Run run = {static_cast<int>(std::wcstol(argv[1], nullptr, 10)), {}};
     std::set<std::wstring> groups(argv + 2, argv + argc);
@@ -65,17 +76,21 @@ int wmain(int argc, wchar_t **argv)
         const wchar_t *group;
         void (*run)(const driver::Run &);
     } table[] = {
+        // clang-format off
         {L"layout", driver::layoutMain},
         {L"layout", driver::minimiseAndRestore},
         {L"layout", driver::dpiChange},
         {L"layout", driver::layoutAbout},
         {L"parity", driver::parity},
         {L"keys", driver::keys},
+        {L"keys", driver::accessKeys},
         {L"commandline", driver::commandLine},
         {L"commandline", driver::oneLine},
         {L"error", driver::errorBox},
         {L"about", driver::about},
+        {L"fonts", driver::fonts},
         {L"exit", driver::exits},
+        // clang-format on
     };
     for (const auto &entry : table) {
         if (wanted(entry.group))

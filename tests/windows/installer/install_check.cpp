@@ -543,11 +543,56 @@ bool uninstallAll(const std::wstring &folder)
     return waitFor([&] { return !exists(folder) && !keyExists(HKEY_LOCAL_MACHINE, uninstallKey, KEY_WOW64_64KEY); });
 }
 
+// A zelvane.exe that no installation put there runs from `folder`, given to
+// the installer with a "\\" at its end: the check for a running program
+// finds it however the folder is written, and the installer stops before it
+// changes anything, the earlier installation (in the default folder, whose
+// own check finds nothing) left as it was.
+void runningWithTrailingBackslash(const std::wstring &installer, const std::wstring &builtZelvane,
+                                  const std::wstring &folder)
+{
+    const std::wstring trailing = folder + L"\\", zelvane = folder + L"\\zelvane.exe";
+    const std::wstring earlier = knownFolder(FOLDERID_ProgramFiles) + L"\\Zelvane";
+    const std::string what = "installing as " + toUtf8(trailing) + " while a zelvane.exe runs there";
+    const long first = runAndWait(L"\"" + installer + L"\" /S", installer);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::wstring commandLine = L"\"" + zelvane + L"\"";
+    PROCESS_INFORMATION process = {};
+    if (check::that(first == 0 && CopyFileW(builtZelvane.c_str(), zelvane.c_str(), TRUE) != 0
+                        && check::startProcess(zelvane.c_str(), commandLine, nullptr, process),
+                    what + ": installed first into " + toUtf8(earlier) + " (exit code " + std::to_string(first)
+                        + "), zelvane.exe copied there and started")) {
+        HWND window = nullptr;
+        check::that(waitFor([&] { return (window = findWindow(L"MAIN", L"Zelvane", process.dwProcessId)) != nullptr; }),
+                    what + ": its window is shown");
+        const std::set<std::wstring> installed = listFolder(earlier);
+        const long refused = runAndWait(L"\"" + installer + L"\" /S /D=" + trailing, installer);
+        std::wstring uninstall;
+        registryValue(uninstallKey, L"UninstallString", uninstall);
+        const bool kept = listFolder(earlier) == installed
+            && sameText(uninstall, L"\"" + earlier + L"\\Uninstall.exe\"");
+        check::that(refused == 2 && listFolder(folder) == std::set<std::wstring>{L"zelvane.exe"} && kept,
+                    what + ": the installer stops, exit code " + std::to_string(refused)
+                        + (kept ? "" : ", but the earlier installation was changed"));
+        if (window)
+            PostMessageW(window, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process.hProcess, deadlineMs) != WAIT_OBJECT_0)
+            TerminateProcess(process.hProcess, 99);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    uninstallAll(earlier);
+    if (keyExists(HKEY_LOCAL_MACHINE, uninstallKey, KEY_WOW64_64KEY))
+        uninstallAll(folder);
+    DeleteFileW(zelvane.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 // The folder given with /D= in other spellings: its short (8.3) name and
 // forward slashes name the folder they mean, and the check for a running
-// program finds one there however the folder was written; a folder that is
-// no full path is refused.
-void otherSpellings(const std::wstring &installer)
+// program finds one there however the folder was written (with a "\\" at its
+// end too); a folder that is no full path is refused.
+void otherSpellings(const std::wstring &installer, const std::wstring &builtZelvane)
 {
     wchar_t drive[MAX_PATH] = {};
     GetEnvironmentVariableW(L"SystemDrive", drive, MAX_PATH);
@@ -604,6 +649,7 @@ void otherSpellings(const std::wstring &installer)
                 "installed as " + toUtf8(slashed) + ": exit code " + std::to_string(installed) + ", into "
                     + toUtf8(folder) + (exists(defaultFolder) ? ", but " + toUtf8(defaultFolder) + " made" : ""));
     check::that(uninstallAll(folder), "installed as " + toUtf8(slashed) + ": uninstalled");
+    runningWithTrailingBackslash(installer, builtZelvane, folder);
     RemoveDirectoryW((std::wstring(drive) + L"\\Tools").c_str());
 
     const long relative = runAndWait(L"\"" + installer + L"\" /S /D=Zelvane", installer);
@@ -629,7 +675,7 @@ int wmain(int argc, wchar_t *argv[])
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (mode == L"install") {
         install(argv[2], argv[3], argv[4]);
-        otherSpellings(argv[2]);
+        otherSpellings(argv[2], argv[3]);
     } else
         encoderFoundBeside("portable", argv[2]);
     CoUninitialize();
