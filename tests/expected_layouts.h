@@ -51,17 +51,34 @@ inline std::vector<ExpectedPart> readExpectedLayouts(const char *path)
     return parts;
 }
 
+// The whole table, read on first use.
+inline const std::vector<ExpectedPart> &expectedLayouts()
+{
+    static const std::vector<ExpectedPart> parts = readExpectedLayouts(ZELVANE_EXPECTED_LAYOUTS);
+    return parts;
+}
+
 // One window ("-") or control of the table; a name it lacks ends the test.
 inline const ExpectedPart &expectedPart(std::string_view window, std::string_view name = "-")
 {
-    static const std::vector<ExpectedPart> parts = readExpectedLayouts(ZELVANE_EXPECTED_LAYOUTS);
-    for (const ExpectedPart &part : parts) {
+    for (const ExpectedPart &part : expectedLayouts()) {
         if (part.window == window && part.name == name)
             return part;
     }
     std::fprintf(stderr, "no expected layout for %.*s %.*s\n", int(window.size()), window.data(), int(name.size()),
                  name.data());
     std::abort();
+}
+
+// A window's controls in the table's order, or only those of one kind.
+inline std::vector<ExpectedPart> expectedControls(std::string_view window, std::string_view kind = {})
+{
+    std::vector<ExpectedPart> controls;
+    for (const ExpectedPart &part : expectedLayouts()) {
+        if (part.window == window && part.name != "-" && (kind.empty() || part.kind == kind))
+            controls.push_back(part);
+    }
+    return controls;
 }
 
 // Twips at a density, rounded to the nearest pixel.
