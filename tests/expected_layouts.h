@@ -70,7 +70,8 @@ inline const ExpectedPart &expectedPart(std::string_view window, std::string_vie
     std::abort();
 }
 
-// A window's controls in the table's order, or only those of one kind.
+// A window's controls in the table's order (the order its form creates them
+// in), or only those of one kind.
 inline std::vector<ExpectedPart> expectedControls(std::string_view window, std::string_view kind = {})
 {
     std::vector<ExpectedPart> controls;
@@ -79,6 +80,20 @@ inline std::vector<ExpectedPart> expectedControls(std::string_view window, std::
             controls.push_back(part);
     }
     return controls;
+}
+
+// A control with its place from its window's client area: its parents'
+// corners added, as a form whose frames hold no child windows places it.
+inline ExpectedPart expectedInWindow(const ExpectedPart &control)
+{
+    ExpectedPart placed = control;
+    for (std::string parent = control.parent; parent != control.window;) {
+        const ExpectedPart &holder = expectedPart(control.window, parent);
+        placed.left += holder.left;
+        placed.top += holder.top;
+        parent = holder.parent;
+    }
+    return placed;
 }
 
 // Twips at a density, rounded to the nearest pixel.
