@@ -16,6 +16,9 @@
 #include <QtTest>
 
 using namespace zelvane;
+using zelvane::test::expectedCaption;
+using zelvane::test::expectedClientSize;
+using zelvane::test::expectedRect;
 using zelvane::test::FakeLauncher;
 using zelvane::test::ModalWatch;
 
@@ -82,8 +85,8 @@ void TestAboutWindow::content()
 {
     openAbout([](FrmAbout *about) {
         QCOMPARE(about->objectName(), QStringLiteral("FrmAbout"));
-        QCOMPARE(about->windowTitle(), QStringLiteral("About Zelvane "));
-        QCOMPARE(about->size(), QSize(274, 63));
+        QCOMPARE(about->windowTitle(), expectedCaption("FrmAbout"));
+        QCOMPARE(about->size(), expectedClientSize("FrmAbout"));
         QCOMPARE(about->minimumSize(), about->maximumSize());
         const Qt::WindowFlags flags = about->windowFlags();
         QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -94,38 +97,33 @@ void TestAboutWindow::content()
 
         auto *picture = about->findChild<QLabel *>(QStringLiteral("Picture1"));
         QVERIFY(picture);
-        QCOMPARE(picture->geometry(), QRect(8, 8, 32, 32));
+        QCOMPARE(picture->geometry(), expectedRect("FrmAbout", "Picture1"));
         QCOMPARE(picture->frameShape(), QFrame::NoFrame);
         const QPixmap pixmap = picture->pixmap();
         QCOMPARE(pixmap.toImage().convertToFormat(QImage::Format_ARGB32),
                  programIconImage(1).convertToFormat(QImage::Format_ARGB32));
 
-        const struct
-        {
-            const char *name;
-            const char *text;
-            int top;
-        } labels[] = {
-            {"Label1", "Zelvane - Version 1.2", 8},
-            {"Label3", "Author: The Zelvane team", 24},
-            {"Label4", "\u00A9 2026 The Zelvane developers", 40},
-        };
         auto *ok = about->findChild<QPushButton *>(QStringLiteral("CommandOk"));
         QVERIFY(ok);
+        const auto labels = zelvane::test::expectedControls("FrmAbout", "label");
+        QVERIFY(!labels.empty());
         for (const auto &expected : labels) {
-            auto *label = about->findChild<QLabel *>(QString::fromLatin1(expected.name));
-            QVERIFY2(label, expected.name);
-            QCOMPARE(label->text(), QString::fromUtf8(expected.text));
-            QCOMPARE(label->pos(), QPoint(48, expected.top));
+            const char *name = expected.name.c_str();
+            auto *label = about->findChild<QLabel *>(QString::fromStdString(expected.name));
+            QVERIFY2(label, name);
+            QCOMPARE(label->text(), expectedCaption(expected));
+            QCOMPARE(label->pos(), expectedRect(expected).topLeft());
             // One line, sized to fit, inside the window and clear of the button.
             QCOMPARE(label->size(), label->sizeHint());
             QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
-            QVERIFY2(label->geometry().right() < about->width() - 4, expected.name);
-            QVERIFY2(!label->geometry().intersects(ok->geometry()), expected.name);
+            QVERIFY2(label->geometry().right() < about->width() - 4, name);
+            QVERIFY2(!label->geometry().intersects(ok->geometry()), name);
         }
+        // Nothing shown that the table does not list.
+        QCOMPARE(std::size_t(about->findChildren<QLabel *>().size()), labels.size() + 1);
 
-        QCOMPARE(ok->text(), QStringLiteral("&OK"));
-        QCOMPARE(ok->geometry(), QRect(216, 8, 49, 25));
+        QCOMPARE(ok->text(), expectedCaption("FrmAbout", "CommandOk"));
+        QCOMPARE(ok->geometry(), expectedRect("FrmAbout", "CommandOk"));
         QVERIFY(ok->isDefault());
         ZELVANE_TRY_COMPARE(QApplication::focusWidget(), ok);
     });

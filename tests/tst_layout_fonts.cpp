@@ -5,7 +5,7 @@
 // for; grown by one factor, never shrunk, where a font needs more room; and at
 // every font each caption, label and the typed text whole in its control, no
 // control over another, the size fixed. Checked from the toolkit's own
-// metrics, against the sizes at the reference font written out here.
+// metrics, against the sizes at the reference font in tests/expected_layouts.txt.
 
 #include "about_window.h"
 #include "main_window.h"
@@ -29,22 +29,6 @@ using zelvane::test::FakeLauncher;
 namespace {
 
 enum class Which { Main, About };
-
-struct Expected
-{
-    const char *name;
-    QRect geometry; // at the reference font; a label's width is its text's
-};
-
-// The windows at the reference font, DejaVu Sans 9 at 96 dpi.
-const Expected mainControls[] = {
-    {"Frame1", {8, 0, 257, 41}},     {"FileName", {8, 16, 241, 19}},  {"Command1", {80, 48, 57, 25}},
-    {"Command2", {144, 48, 57, 25}}, {"Command3", {208, 48, 57, 25}},
-};
-const Expected aboutControls[] = {
-    {"Picture1", {8, 8, 32, 32}}, {"Label1", {48, 8, 0, 0}},       {"Label3", {48, 24, 0, 0}},
-    {"Label4", {48, 40, 0, 0}},   {"CommandOk", {216, 8, 49, 25}},
-};
 
 // The room a control's style gives its text and where the text is, both in
 // the control's coordinates.
@@ -180,9 +164,11 @@ void TestLayoutFonts::layout()
         window = std::make_unique<FrmAbout>(nullptr);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    const QSize referenceSize = which == Which::Main ? QSize(273, 79) : QSize(274, 63);
-    const std::span<const Expected> expected = which == Which::Main ? std::span<const Expected>(mainControls)
-                                                                    : std::span<const Expected>(aboutControls);
+    // The windows at the reference font, DejaVu Sans 9 at 96 dpi; a label's
+    // width is its text's.
+    const char *windowName = which == Which::Main ? "MAIN" : "FrmAbout";
+    const QSize referenceSize = zelvane::test::expectedClientSize(windowName);
+    const auto expected = zelvane::test::expectedControls(windowName);
 
     // The size: exact at the reference, else grown, by one factor, and fixed.
     const QSize size = window->size();
@@ -205,18 +191,18 @@ void TestLayoutFonts::layout()
         return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
     };
     QList<QWidget *> controls;
-    for (const Expected &e : expected) {
-        const QString name = QString::fromLatin1(e.name);
+    for (const auto &e : expected) {
+        const QString name = QString::fromStdString(e.name);
+        const QRect at = zelvane::test::expectedRect(e);
         auto *control = window->findChild<QWidget *>(name);
-        QVERIFY2(control, e.name);
+        QVERIFY2(control, e.name.c_str());
         controls << control;
         const QRect place = control->geometry();
         // Every place and size grown by the window's factor (a label's width
         // is its text's).
-        const auto near = [factor](int got, int at) { return qAbs(got - at * factor) <= 1.0; };
-        const bool placed = near(place.x(), e.geometry.x()) && near(place.y(), e.geometry.y())
-            && (e.geometry.width() == 0
-                || (near(place.width(), e.geometry.width()) && near(place.height(), e.geometry.height())));
+        const auto near = [factor](int got, int want) { return qAbs(got - want * factor) <= 1.0; };
+        const bool placed = near(place.x(), at.x()) && near(place.y(), at.y())
+            && (at.width() == 0 || (near(place.width(), at.width()) && near(place.height(), at.height())));
         QVERIFY2(placed,
                  qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, not at its reference place grown by %6")
                                 .arg(name)
@@ -225,8 +211,8 @@ void TestLayoutFonts::layout()
                                 .arg(place.width())
                                 .arg(place.height())
                                 .arg(factor)));
-        if (reference && e.geometry.width())
-            QCOMPARE(place, e.geometry);
+        if (reference && at.width())
+            QCOMPARE(place, at);
 
         // Its text whole, inside the control and the window.
         if (!qobject_cast<QPushButton *>(control) && !qobject_cast<QGroupBox *>(control)

@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <map>
 
 using namespace zelvane;
 using zelvane::test::FakeLauncher;
@@ -128,14 +129,17 @@ void TestMainWindow::controls_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("parentName");
+    QTest::addColumn<bool>("isDefault");
 
-    // clang-format off
-    QTest::addRow("Frame1") << "Frame1" << "QGroupBox" << "Filename:" << QRect(8, 0, 257, 41) << "MAIN";
-    QTest::addRow("FileName") << "FileName" << "QLineEdit" << "" << QRect(8, 16, 241, 19) << "Frame1";
-    QTest::addRow("Command1") << "Command1" << "QPushButton" << "&OK" << QRect(80, 48, 57, 25) << "MAIN";
-    QTest::addRow("Command2") << "Command2" << "QPushButton" << "E&xit" << QRect(144, 48, 57, 25) << "MAIN";
-    QTest::addRow("Command3") << "Command3" << "QPushButton" << "&About" << QRect(208, 48, 57, 25) << "MAIN";
-    // clang-format on
+    const std::map<std::string, QString> classes{{"frame", QStringLiteral("QGroupBox")},
+                                                 {"text", QStringLiteral("QLineEdit")},
+                                                 {"default", QStringLiteral("QPushButton")},
+                                                 {"button", QStringLiteral("QPushButton")}};
+    for (const auto &part : zelvane::test::expectedControls("MAIN")) {
+        QTest::addRow("%s", part.name.c_str())
+            << QString::fromStdString(part.name) << classes.at(part.kind) << zelvane::test::expectedCaption(part)
+            << zelvane::test::expectedRect(part) << QString::fromStdString(part.parent) << (part.kind == "default");
+    }
 }
 
 void TestMainWindow::controls()
@@ -145,6 +149,7 @@ void TestMainWindow::controls()
     QFETCH(QString, caption);
     QFETCH(QRect, geometry);
     QFETCH(QString, parentName);
+    QFETCH(bool, isDefault);
 
     auto *widget = window_->findChild<QWidget *>(name);
     QVERIFY(widget);
@@ -158,7 +163,7 @@ void TestMainWindow::controls()
         QCOMPARE(edit->text(), caption);
     } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
         QCOMPARE(button->text(), caption);
-        QCOMPARE(button->isDefault(), name == QLatin1String("Command1"));
+        QCOMPARE(button->isDefault(), isDefault);
     }
     // The window system's default font: none is set here.
     QVERIFY(!widget->testAttribute(Qt::WA_SetFont));
@@ -167,11 +172,12 @@ void TestMainWindow::controls()
 
 void TestMainWindow::window()
 {
+    const QSize size = zelvane::test::expectedClientSize("MAIN");
     QCOMPARE(window_->objectName(), QStringLiteral("MAIN"));
-    QCOMPARE(window_->windowTitle(), QStringLiteral("Zelvane"));
-    QCOMPARE(window_->size(), QSize(273, 79));
-    QCOMPARE(window_->minimumSize(), QSize(273, 79));
-    QCOMPARE(window_->maximumSize(), QSize(273, 79));
+    QCOMPARE(window_->windowTitle(), zelvane::test::expectedCaption("MAIN"));
+    QCOMPARE(window_->size(), size);
+    QCOMPARE(window_->minimumSize(), size);
+    QCOMPARE(window_->maximumSize(), size);
     const Qt::WindowFlags flags = window_->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -359,14 +365,14 @@ void TestMainWindow::errorBox()
         auto *box = qobject_cast<QMessageBox *>(modal);
         QVERIFY(box);
         inspected = true;
-        QCOMPARE(box->windowTitle(), QStringLiteral("ERROR"));
+        QCOMPARE(box->windowTitle(), zelvane::test::expectedCaption("ERROR"));
         QCOMPARE(box->text(), text);
         QCOMPARE(box->textFormat(), Qt::PlainText);
         QCOMPARE(box->icon(), QMessageBox::NoIcon);
         QCOMPARE(box->buttons().size(), 1);
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
         QVERIFY(box->button(QMessageBox::Ok)->icon().isNull());
-        QCOMPARE(box->button(QMessageBox::Ok)->text(), QStringLiteral("&OK"));
+        QCOMPARE(box->button(QMessageBox::Ok)->text(), zelvane::test::expectedCaption("ERROR", "Ok"));
         QCOMPARE(box->windowModality(), Qt::ApplicationModal);
         ZELVANE_TRY_VERIFY(box->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));

@@ -26,10 +26,11 @@ using namespace zelvane;
 
 namespace {
 
-constexpr QSize clientSize(273, 79);
+// A window as MAIN is made: MAIN's client size with one of its controls placed
+// in the client area, or, as the ERROR dialog, a layout.
+const QSize clientSize = zelvane::test::expectedClientSize("MAIN");
+const QRect controlPlace = zelvane::test::expectedRect("MAIN", "Command1");
 
-// A window as MAIN is made: one control placed in the client area, or, as
-// the ERROR dialog, a layout.
 std::unique_ptr<QWidget> makeWindow(bool laidOut)
 {
     std::unique_ptr<QWidget> window;
@@ -41,7 +42,7 @@ std::unique_ptr<QWidget> makeWindow(bool laidOut)
         window = std::make_unique<QWidget>(nullptr, Qt::Window);
         auto *control = new QPushButton(QStringLiteral("OK"), window.get());
         control->setObjectName(QStringLiteral("Control"));
-        control->setGeometry(80, 48, 57, 25);
+        control->setGeometry(controlPlace);
     }
     return window;
 }
@@ -117,7 +118,8 @@ void TestOwnTitleBar::frame()
     if (laidOut)
         QCOMPARE(window->layout()->contentsMargins().top(), topMargin + height);
     else
-        QCOMPARE(window->findChild<QWidget *>(QStringLiteral("Control"))->geometry(), QRect(80, 48 + height, 57, 25));
+        QCOMPARE(window->findChild<QWidget *>(QStringLiteral("Control"))->geometry(),
+                 controlPlace.translated(0, height));
 
     // Buttons named for assistive technology, outside the tab order, close
     // at the end and minimise, where there is one, before it.
@@ -238,12 +240,13 @@ void TestOwnTitleBar::buttons()
 void TestOwnTitleBar::errorDialog()
 {
     const QString text = QStringLiteral("Error: 2 Description: No such file or directory");
+    const QString title = zelvane::test::expectedCaption("ERROR");
     const auto dialog = makeErrorDialog(nullptr, text);
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("ERROR"));
+    QCOMPARE(dialog->windowTitle(), title);
     QVERIFY(dialog->isModal());
     const QList<QPushButton *> buttons = dialog->findChildren<QPushButton *>();
     QCOMPARE(buttons.size(), 1);
-    QCOMPARE(buttons.first()->text(), QStringLiteral("&OK"));
+    QCOMPARE(buttons.first()->text(), zelvane::test::expectedCaption("ERROR", "Ok"));
     QVERIFY(buttons.first()->isDefault());
     QVERIFY(buttons.first()->icon().isNull());
     // No icon, only the text.
@@ -255,11 +258,11 @@ void TestOwnTitleBar::errorDialog()
     // An alert named by its title, whose text a screen reader reads once.
     // The name is the dialog's own: Qt 6.4 derives one from the title, but
     // later releases do not for a dialog not yet shown.
-    QCOMPARE(dialog->accessibleName(), QStringLiteral("ERROR"));
+    QCOMPARE(dialog->accessibleName(), title);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(dialog.get());
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::AlertMessage);
-    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("ERROR"));
+    QCOMPARE(accessible->text(QAccessible::Name), title);
     QCOMPARE(accessibleTexts(accessible).count(text), 1);
 
     // OK ends it.

@@ -6,6 +6,7 @@
 // to the window: long names, many characters without a code, a read that
 // never ends.
 
+#include "expected_layouts.h"
 #include "result_window.h"
 #include "test_support.h"
 
@@ -70,7 +71,8 @@ void TestResultWindow::showsTheResult()
     const QString input = dir.filePath(QStringLiteral("notes.txt"));
     writeFile(input, "SOS #\n");
     tavik::ResultWindow window(input.toStdString());
-    QCOMPARE(window.windowTitle(), QStringLiteral("TAVIK.EXE - notes.txt"));
+    const QString program = QString::fromStdString(zelvane::test::expectedPart("ResultWindow").caption);
+    QCOMPARE(window.windowTitle(), program + QStringLiteral(" - notes.txt"));
     window.start();
     ZELVANE_TRY_VERIFY(window.isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -84,6 +86,7 @@ void TestResultWindow::showsTheResult()
     QVERIFY(morse->isVisible());
     QCOMPARE(morse->toPlainText(), QStringLiteral("... --- ...\n"));
     auto *close = part<QPushButton>(&window, "close");
+    QCOMPARE(close->text(), QString::fromStdString(zelvane::test::expectedPart("ResultWindow", "close").caption));
     QVERIFY(close->isDefault());
     QCOMPARE(QApplication::focusWidget(), close);
     QTest::keyClick(close, Qt::Key_Return);

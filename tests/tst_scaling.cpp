@@ -22,6 +22,9 @@
 #include <cmath>
 
 using namespace zelvane;
+using zelvane::test::expectedClientSize;
+using zelvane::test::expectedControls;
+using zelvane::test::expectedRect;
 using zelvane::test::FakeLauncher;
 using zelvane::test::ModalWatch;
 
@@ -118,9 +121,14 @@ void TestScaling::mainWindow()
 
     const qreal ratio = expectedRatio();
     QCOMPARE(window.devicePixelRatio(), ratio);
-    QCOMPARE(window.size(), QSize(273, 79));
-    QCOMPARE(window.grab().size(), QSize(qRound(273 * ratio), qRound(79 * ratio)));
-    QCOMPARE(window.findChild<QWidget *>(QStringLiteral("Command3"))->geometry(), QRect(208, 48, 57, 25));
+    const QSize size = expectedClientSize("MAIN");
+    QCOMPARE(window.size(), size);
+    QCOMPARE(window.grab().size(), size * ratio);
+    for (const auto &part : expectedControls("MAIN")) {
+        const auto *control = window.findChild<QWidget *>(QString::fromStdString(part.name));
+        QVERIFY2(control, part.name.c_str());
+        QCOMPARE(control->geometry(), expectedRect(part));
+    }
     checkTextsFit(&window);
 
     // The window icon offers the whole-factor images; nothing is smoothed.
@@ -143,14 +151,16 @@ void TestScaling::aboutWindow()
         auto close = qScopeGuard([modal] { modal->close(); });
         QVERIFY(about);
         seen = true;
-        QCOMPARE(about->size(), QSize(274, 63));
-        QCOMPARE(about->grab().size(), QSize(qRound(274 * ratio), qRound(63 * ratio)));
+        const QSize size = expectedClientSize("FrmAbout");
+        QCOMPARE(about->size(), size);
+        QCOMPARE(about->grab().size(), size * ratio);
         checkTextsFit(about);
 
         auto *picture = about->findChild<QLabel *>(QStringLiteral("Picture1"));
-        QCOMPARE(picture->geometry(), QRect(8, 8, 32, 32));
+        const QRect place = expectedRect("FrmAbout", "Picture1");
+        QCOMPARE(picture->geometry(), place);
         const QImage grabbed = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(grabbed.size(), QSize(qRound(32 * ratio), qRound(32 * ratio)));
+        QCOMPARE(grabbed.size(), place.size() * ratio);
         const int scale = std::max(1, int(std::floor(ratio + 0.001)));
         if (!pictureMatches(grabbed, scale))
             grabbed.save(QStringLiteral(ZELVANE_BINARY_DIR "/picture-at-%1.png").arg(ratio));

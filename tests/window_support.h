@@ -4,6 +4,7 @@
 
 // Helpers for the window tests.
 
+#include "expected_layouts.h"
 #include "launch.h"
 #include "test_support.h"
 
@@ -17,6 +18,34 @@
 #include <functional>
 
 namespace zelvane::test {
+
+// A part of tests/expected_layouts.txt in pixels at `dpi`, as Qt gives them.
+inline QRect expectedRect(const ExpectedPart &part, int dpi = 96)
+{
+    return QRect(expectedPixels(part.left, dpi), expectedPixels(part.top, dpi), expectedPixels(part.width, dpi),
+                 expectedPixels(part.height, dpi));
+}
+
+inline QRect expectedRect(std::string_view window, std::string_view name)
+{
+    return expectedRect(expectedPart(window, name));
+}
+
+// A window's client size at the reference font.
+inline QSize expectedClientSize(std::string_view window)
+{
+    return expectedRect(expectedPart(window)).size();
+}
+
+inline QString expectedCaption(const ExpectedPart &part)
+{
+    return QString::fromStdString(part.caption);
+}
+
+inline QString expectedCaption(std::string_view window, std::string_view name = "-")
+{
+    return expectedCaption(expectedPart(window, name));
+}
 
 // Records each command line; fails with `failure` when that is set.
 class FakeLauncher final : public Launcher

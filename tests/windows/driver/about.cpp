@@ -79,7 +79,7 @@ void about(const Run &run)
         checkEqual(outer, first, "FrmAbout's place, the same each time" + name);
         seen.insert(about);
         check::that(!IsWindowEnabled(main), "MAIN takes no input while About is open" + name);
-        HWND ok = childWith(about, L"Button", L"&OK");
+        HWND ok = childWith(about, L"Button", expectedCaption("FrmAbout", "CommandOk"));
         check::that(readyForInput(about, ok), "FrmAbout takes input" + name);
         switch (way.how) {
         case Close::ClickOk:

@@ -6,6 +6,8 @@
 // the program under test and its windows as a user finds them.
 
 #include "check.h"
+#include "expected_layouts.h"
+#include "utf16.h"
 
 #include <windows.h>
 
@@ -57,6 +59,30 @@ inline int toPixels(int twips, int dpi)
 }
 // A rectangle given in twips, in pixels at a density.
 RECT pixels(int left, int top, int width, int height, int dpi);
+
+// tests/expected_layouts.txt as the Win32 form shows it: a control's place
+// from its window's client area, its caption in UTF-16.
+using zelvane::test::expectedControls;
+using zelvane::test::ExpectedPart;
+using zelvane::test::expectedPart;
+inline RECT expectedPlace(const ExpectedPart &control, int dpi)
+{
+    const ExpectedPart placed = zelvane::test::expectedInWindow(control);
+    return pixels(placed.left, placed.top, placed.width, placed.height, dpi);
+}
+inline RECT expectedClient(std::string_view window, int dpi)
+{
+    const ExpectedPart &part = expectedPart(window);
+    return RECT{0, 0, toPixels(part.width, dpi), toPixels(part.height, dpi)};
+}
+inline std::wstring expectedCaption(const ExpectedPart &part)
+{
+    return zelvane::toWide(part.caption);
+}
+inline std::wstring expectedCaption(std::string_view window, std::string_view name = "-")
+{
+    return expectedCaption(expectedPart(window, name));
+}
 
 // Keys and the mouse, through SendInput (input.cpp).
 void sendKey(WORD vk, bool up);

@@ -23,7 +23,7 @@ void errorBox(const Run &run)
         HWND box = zelvane.waitForWindow(L"#32770");
         if (!check::that(box != nullptr, "the ERROR box opens" + when))
             return;
-        checkEqual(text(box), std::wstring(L"ERROR"), "the box's title");
+        checkEqual(text(box), expectedCaption("ERROR"), "the box's title");
         // The system's own text for "file not found", whichever wording it has.
         wchar_t *message = nullptr;
         FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
@@ -49,8 +49,11 @@ void errorBox(const Run &run)
         checkEqual(texts.size() == 1 ? text(texts[0]) : std::wstring(L"(none or several)"),
                    L"Error: 2 Description: " + description, "the box's text");
         checkEqual(buttons.size(), std::size_t(1), "the box's number of buttons");
+        // The system's box gives its button no access key.
+        std::wstring ok = expectedCaption("ERROR", "Ok");
+        std::erase(ok, L'&');
         if (!buttons.empty())
-            checkEqual(text(buttons[0]), std::wstring(L"OK"), "the box's button");
+            checkEqual(text(buttons[0]), ok, "the box's button");
         check::that(icons.empty() || !SendMessageW(icons[0], STM_GETICON, 0, 0), "the box shows no icon");
         check::that(GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_TOPMOST, "the box is topmost (system-modal)");
         check::that(!IsWindowEnabled(main), "MAIN takes no input while the box is open");

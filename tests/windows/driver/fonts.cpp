@@ -4,8 +4,8 @@
 // Both windows at the prefix's message font: grown by one factor from their
 // sizes in twips, never shrunk, and every caption, label and the typed text
 // whole in its control, no control over another. Measured with the message
-// font as the system gives it; the exact sizes at the default font are the
-// layout group's.
+// font as the system gives it, against tests/expected_layouts.txt; the exact
+// sizes at the default font are the layout group's.
 
 #include "driver.h"
 
@@ -13,27 +13,10 @@
 
 #include <cstdlib>
 #include <iterator>
-#include <span>
 
 namespace driver {
 
 namespace {
-
-struct Reference
-{
-    const char *name;
-    // In twips, from the window's client area; a label's width is its text's.
-    int left, top, width, height;
-};
-
-const Reference mainControls[] = {
-    {"Frame1", 120, 0, 3855, 615},     {"FileName", 240, 240, 3615, 285}, {"Command1", 1200, 720, 855, 375},
-    {"Command2", 2160, 720, 855, 375}, {"Command3", 3120, 720, 855, 375},
-};
-const Reference aboutControls[] = {
-    {"Picture1", 120, 120, 480, 480}, {"Label1", 720, 120, 0, 0},         {"Label3", 720, 360, 0, 0},
-    {"Label4", 720, 600, 0, 0},       {"CommandOk", 3240, 120, 735, 375},
-};
 
 // The message font's line and a text's extent in it.
 class Font
@@ -93,14 +76,15 @@ bool contains(const RECT &outer, const RECT &inner)
         && inner.bottom <= outer.bottom;
 }
 
-void checkWindow(HWND window, const std::string &windowName, int clientWidth, int clientHeight,
-                 std::span<const Reference> references, int dpi)
+void checkWindow(HWND window, const std::string &windowName, int dpi)
 {
+    const std::vector<ExpectedPart> references = expectedControls(windowName);
     const Font font(dpi);
     const std::string at = " (" + font.name() + " at " + std::to_string(dpi) + " dpi)";
     RECT client;
     GetClientRect(window, &client);
-    const int width = toPixels(clientWidth, dpi), height = toPixels(clientHeight, dpi);
+    const RECT reference = expectedClient(windowName, dpi);
+    const int width = reference.right, height = reference.bottom;
     check::that(client.right >= width && client.bottom >= height,
                 windowName + " is at least its size in twips, " + std::to_string(width) + "x" + std::to_string(height)
                     + ": " + shown(client) + at);
@@ -112,7 +96,7 @@ void checkWindow(HWND window, const std::string &windowName, int clientWidth, in
 
     std::vector<HWND> controls;
     for (std::size_t i = 0; i < references.size(); ++i) {
-        const Reference &r = references[i];
+        const ExpectedPart r = zelvane::test::expectedInWindow(references[i]);
         const std::string name = windowName + "'s " + r.name;
         HWND control = GetDlgItem(window, zelvane::win32::firstControlId + static_cast<int>(i));
         if (!check::that(control != nullptr, name + " is there"))
@@ -186,7 +170,7 @@ void fonts(const Run &run)
     Zelvane zelvane(run);
     if (!zelvane)
         return;
-    checkWindow(zelvane.main, "MAIN", 4095, 1185, mainControls, run.dpi);
+    checkWindow(zelvane.main, "MAIN", run.dpi);
     const MainControls controls = controlsOf(zelvane.main);
     if (controls.edit)
         Zelvane::waitForKeys(controls.edit);
@@ -194,7 +178,7 @@ void fonts(const Run &run)
     HWND about = zelvane.waitForWindow(L"FrmAbout");
     if (!check::that(about != nullptr, "About opens"))
         return;
-    checkWindow(about, "FrmAbout", 4110, 945, aboutControls, run.dpi);
+    checkWindow(about, "FrmAbout", run.dpi);
 }
 
 } // namespace driver

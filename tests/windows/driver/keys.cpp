@@ -72,7 +72,8 @@ void accessKeys(const Run &run)
         HWND about = zelvane.waitForWindow(L"FrmAbout");
         if (!check::that(about != nullptr, opens + name))
             return false;
-        check::that(readyForInput(about, childWith(about, L"Button", L"&OK")), "FrmAbout takes input" + name);
+        check::that(readyForInput(about, childWith(about, L"Button", expectedCaption("FrmAbout", "CommandOk"))),
+                    "FrmAbout takes input" + name);
         press(VK_RETURN);
         return check::that(waitFor([&] { return !IsWindow(about) && GetForegroundWindow() == main; }, 20),
                            "Return closes About, MAIN is active again" + name);

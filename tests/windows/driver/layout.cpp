@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 //
 // The windows' frames, sizes, controls and their places, at the prefix's
-// density and after a change of it, against sizes in twips written out here.
+// density and after a change of it, against tests/expected_layouts.txt.
 
 #include "driver.h"
 
@@ -19,26 +19,25 @@ namespace driver {
 
 namespace {
 
-struct ControlCase
+// How the Win32 form shows a kind of control of the expected layouts.
+struct ControlKind
 {
-    const char *name;
     const wchar_t *windowClass;
-    const wchar_t *caption;
-    // In twips, from the window's client area (a control in a frame included).
-    int left, top, width, height;
     LONG buttonStyle; // BS_ type for buttons, else -1
 };
 
-// The main window's controls in z-order, which the dialog manager's Tab
-// follows: the frame, which takes no focus, just before the text box it holds
-// (its caption names the box for screen readers), then the tab order.
-const ControlCase mainControls[] = {
-    {"Frame1", L"Button", L"Filename:", 120, 0, 3855, 615, BS_GROUPBOX},
-    {"FileName", L"Edit", L"", 240, 240, 3615, 285, -1},
-    {"Command1", L"Button", L"&OK", 1200, 720, 855, 375, BS_DEFPUSHBUTTON},
-    {"Command2", L"Button", L"E&xit", 2160, 720, 855, 375, BS_PUSHBUTTON},
-    {"Command3", L"Button", L"&About", 3120, 720, 855, 375, BS_PUSHBUTTON},
-};
+ControlKind controlKind(const std::string &kind)
+{
+    if (kind == "frame")
+        return {L"Button", BS_GROUPBOX};
+    if (kind == "text")
+        return {L"Edit", -1};
+    if (kind == "default")
+        return {L"Button", BS_DEFPUSHBUTTON};
+    if (kind == "button")
+        return {L"Button", BS_PUSHBUTTON};
+    return {L"Static", -1}; // label, icon
+}
 
 // A font handle is the program's own, so only its presence can be read from
 // here: none means the old System font. Under Wine, which does not answer
@@ -159,7 +158,7 @@ void layoutMain(const Run &run)
     HWND main = zelvane.main;
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(main, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(main, GWL_EXSTYLE));
-    checkEqual(text(main), std::wstring(L"Zelvane"), "MAIN's title");
+    checkEqual(text(main), expectedCaption("MAIN"), "MAIN's title");
     check::that((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) && (style & WS_MINIMIZEBOX),
                 "MAIN has a caption, a system menu and a minimise box");
     check::that(!(style & WS_MAXIMIZEBOX) && !(style & WS_THICKFRAME) && !(style & WS_POPUP),
@@ -176,22 +175,26 @@ void layoutMain(const Run &run)
     checkDpiAwareness(main);
     RECT client;
     GetClientRect(main, &client);
-    checkEqual(client, RECT{0, 0, toPixels(4095, run.dpi), toPixels(1185, run.dpi)},
-               "MAIN's client area at " + std::to_string(run.dpi) + " dpi");
+    checkEqual(client, expectedClient("MAIN", run.dpi), "MAIN's client area at " + std::to_string(run.dpi) + " dpi");
 
+    // In z-order, which the dialog manager's Tab follows: the frame, which
+    // takes no focus, just before the text box it holds (its caption names the
+    // box for screen readers), then the tab order.
     const std::vector<HWND> controls = children(main);
-    checkEqual(controls.size(), std::size(mainControls), "the number of MAIN's controls");
-    for (std::size_t i = 0; i < std::min(controls.size(), std::size(mainControls)); ++i) {
-        const ControlCase &c = mainControls[i];
+    const std::vector<ExpectedPart> expected = expectedControls("MAIN");
+    checkEqual(controls.size(), expected.size(), "the number of MAIN's controls");
+    for (std::size_t i = 0; i < std::min(controls.size(), expected.size()); ++i) {
+        const ExpectedPart &c = expected[i];
+        const ControlKind kind = controlKind(c.kind);
         HWND control = controls[i];
         const std::string name = c.name;
-        checkEqual(className(control), std::wstring(c.windowClass), name + "'s class");
-        checkEqual(text(control), std::wstring(c.caption), name + "'s caption");
-        checkEqual(placeOf(control), pixels(c.left, c.top, c.width, c.height, run.dpi), name + "'s place");
+        checkEqual(className(control), std::wstring(kind.windowClass), name + "'s class");
+        checkEqual(text(control), expectedCaption(c), name + "'s caption");
+        checkEqual(placeOf(control), expectedPlace(c, run.dpi), name + "'s place");
         const auto controlStyle = GetWindowLongPtrW(control, GWL_STYLE);
-        if (c.buttonStyle >= 0)
-            checkEqual(static_cast<LONG>(controlStyle & BS_TYPEMASK), c.buttonStyle, name + "'s button type");
-        checkEqual((controlStyle & WS_TABSTOP) != 0, c.buttonStyle != BS_GROUPBOX,
+        if (kind.buttonStyle >= 0)
+            checkEqual(static_cast<LONG>(controlStyle & BS_TYPEMASK), kind.buttonStyle, name + "'s button type");
+        checkEqual((controlStyle & WS_TABSTOP) != 0, kind.buttonStyle != BS_GROUPBOX,
                    name + " is a tab stop (1) or not (0)");
         checkFont(control, name);
     }
@@ -220,7 +223,7 @@ void minimiseAndRestore(const Run &run)
     // minimise MAIN again, as the window manager would, so the restoring is
     // asked for again whenever MAIN is found minimised.
     RECT client;
-    const RECT restored{0, 0, toPixels(4095, run.dpi), toPixels(1185, run.dpi)};
+    const RECT restored = expectedClient("MAIN", run.dpi);
     check::that(waitFor([&] {
                     if (IsIconic(main)) {
                         PostMessageW(main, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -254,18 +257,15 @@ void dpiChange(const Run &run)
     GetWindowRect(main, &suggested);
     SendMessageW(main, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi), reinterpret_cast<LPARAM>(&suggested));
     const std::string at = " at " + std::to_string(newDpi) + " dpi";
+    const RECT grown = expectedClient("MAIN", newDpi);
     waitFor([&] {
-        return !IsIconic(main) && GetClientRect(main, &client) && client.right >= toPixels(4095, newDpi)
-            && client.bottom >= toPixels(1185, newDpi);
+        return !IsIconic(main) && GetClientRect(main, &client) && client.right >= grown.right
+            && client.bottom >= grown.bottom;
     });
-    check::that(client.right >= toPixels(4095, newDpi) && client.bottom >= toPixels(1185, newDpi),
+    check::that(client.right >= grown.right && client.bottom >= grown.bottom,
                 "MAIN grows to hold its client area" + at + ": " + shown(client));
-    const RECT editPlace = {toPixels(240, newDpi), toPixels(240, newDpi),
-                            toPixels(240, newDpi) + toPixels(3615, newDpi),
-                            toPixels(240, newDpi) + toPixels(285, newDpi)};
-    const RECT aboutPlace = {toPixels(3120, newDpi), toPixels(720, newDpi),
-                             toPixels(3120, newDpi) + toPixels(855, newDpi),
-                             toPixels(720, newDpi) + toPixels(375, newDpi)};
+    const RECT editPlace = expectedPlace(expectedPart("MAIN", "FileName"), newDpi);
+    const RECT aboutPlace = expectedPlace(expectedPart("MAIN", "Command3"), newDpi);
     // A place is read in two calls, the control's screen rectangle and its
     // parent's client origin: while the window manager still moves the grown
     // window, the two can come from different places of it.
@@ -286,7 +286,7 @@ void layoutAbout(const Run &run)
         return;
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(about, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(about, GWL_EXSTYLE));
-    checkEqual(text(about), std::wstring(L"About Zelvane "), "FrmAbout's title, with its trailing blank");
+    checkEqual(text(about), expectedCaption("FrmAbout"), "FrmAbout's title, with its trailing blank");
     check::that((style & WS_CAPTION) == WS_CAPTION && (style & WS_SYSMENU) && (exStyle & WS_EX_DLGMODALFRAME),
                 "FrmAbout has a dialog frame, a caption and a system menu");
     check::that(!(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)),
@@ -295,43 +295,35 @@ void layoutAbout(const Run &run)
     check::that(!(exStyle & WS_EX_APPWINDOW), "FrmAbout asks for no task-bar button");
     RECT client;
     GetClientRect(about, &client);
-    checkEqual(client, RECT{0, 0, toPixels(4110, run.dpi), toPixels(945, run.dpi)},
-               "FrmAbout's client area at " + std::to_string(run.dpi) + " dpi");
+    const RECT size = expectedClient("FrmAbout", run.dpi);
+    checkEqual(client, size, "FrmAbout's client area at " + std::to_string(run.dpi) + " dpi");
 
-    struct
-    {
-        const char *name;
-        const wchar_t *windowClass;
-        const wchar_t *caption;
-        int left, top, width, height; // a label's size fits its text: only its corner is fixed
-    } const cases[] = {
-        {"Picture1", L"Static", L"", 120, 120, 480, 480},
-        {"Label1", L"Static", L"Zelvane - Version 1.2", 720, 120, 0, 0},
-        {"Label3", L"Static", L"Author: The Zelvane team", 720, 360, 0, 0},
-        {"Label4", L"Static", L"\u00A9 2026 The Zelvane developers", 720, 600, 0, 0},
-        {"CommandOk", L"Button", L"&OK", 3240, 120, 735, 375},
-    };
-    for (const auto &c : cases) {
+    // A label's size fits its text: only its corner is fixed.
+    for (const ExpectedPart &c : expectedControls("FrmAbout")) {
         const std::string name = c.name;
-        HWND control = childWith(about, c.windowClass, c.caption);
+        const std::wstring caption = expectedCaption(c);
+        const wchar_t *windowClass = controlKind(c.kind).windowClass;
+        HWND control = childWith(about, windowClass, caption);
         if (!check::that(control != nullptr,
-                         name + " is there: " + zelvane::toUtf8(c.windowClass) + " " + shown(std::wstring(c.caption))))
+                         name + " is there: " + zelvane::toUtf8(windowClass) + " " + shown(caption)))
             continue;
         const RECT place = placeOf(control);
+        const RECT at = expectedPlace(c, run.dpi);
         if (c.width) {
-            checkEqual(place, pixels(c.left, c.top, c.width, c.height, run.dpi), name + "'s place");
-            if (std::string_view(c.name) == "Picture1")
+            checkEqual(place, at, name + "'s place");
+            if (c.kind == "icon")
                 checkEqual(checkPicture(control, name), DWORD{0},
                            name + "'s pictogram colour (black on a light scheme)");
         } else {
-            checkEqual(place.left, LONG(toPixels(c.left, run.dpi)), name + "'s left edge");
-            checkEqual(place.top, LONG(toPixels(c.top, run.dpi)), name + "'s top");
-            check::that(place.right <= toPixels(4110, run.dpi), name + " fits in the window");
+            checkEqual(place.left, at.left, name + "'s left edge");
+            checkEqual(place.top, at.top, name + "'s top");
+            check::that(place.right <= size.right, name + " fits in the window");
             checkLabelWidth(control, name, run.dpi);
             checkFont(control, name);
         }
     }
-    if (HWND ok = childWith(about, L"Button", L"&OK")) {
+    checkEqual(children(about).size(), expectedControls("FrmAbout").size(), "the number of FrmAbout's controls");
+    if (HWND ok = childWith(about, L"Button", expectedCaption("FrmAbout", "CommandOk"))) {
         checkEqual(static_cast<LONG>(GetWindowLongPtrW(ok, GWL_STYLE) & BS_TYPEMASK), LONG(BS_DEFPUSHBUTTON),
                    "CommandOk is the default button");
         // The focus moves in once the window is active, shortly after it appears.

@@ -199,8 +199,8 @@ MainControls controlsOf(HWND main)
         if (className(child) == L"Edit")
             edit = child;
     }
-    return {edit, childWith(main, L"Button", L"&OK"), childWith(main, L"Button", L"E&xit"),
-            childWith(main, L"Button", L"&About")};
+    const auto button = [main](const char *name) { return childWith(main, L"Button", expectedCaption("MAIN", name)); };
+    return {edit, button("Command1"), button("Command2"), button("Command3")};
 }
 
 RECT placeOf(HWND control)

@@ -11,6 +11,7 @@
 
 #include "check.h"
 #include "encode_file.h"
+#include "expected_layouts.h"
 #include "tavik_resources.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -259,13 +260,16 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
         check::that(headingText == expectedHeading + (c.outcome == Outcome::NoName ? std::wstring() : shownName),
                     name + ": heading " + show(headingText));
         const std::wstring title = textOf(window);
-        check::that(title == (c.outcome == Outcome::NoName ? L"TAVIK.EXE" : L"TAVIK.EXE - " + shownName),
+        const std::wstring program = zelvane::toWide(zelvane::test::expectedPart("ResultWindow").caption);
+        check::that(title == (c.outcome == Outcome::NoName ? program : program + L" - " + shownName),
                     name + ": title " + show(title));
         const std::wstring summary = textOf(GetDlgItem(window, IDC_SUMMARY));
         check::that(toUtf8(summary).find(c.summary) != std::string::npos, name + ": summary " + show(summary));
 
         const std::wstring close = textOf(GetDlgItem(window, IDOK));
-        check::that(close == L"&Close", name + ": Close, with C its access key: " + show(close));
+        const std::wstring expectedClose = zelvane::toWide(
+            zelvane::test::expectedPart("ResultWindow", "close").caption);
+        check::that(close == expectedClose, name + ": Close, with C its access key: " + show(close));
 
         // In front, with the focus on Close.
         GUITHREADINFO gui = {};
