@@ -77,9 +77,11 @@ int threadsToBeHad(unsigned count)
     return error;
 }
 
-// The toolkit's threads, and one for the work beside the window (which,
-// where it cannot be had, is done before the window shows its result).
-constexpr unsigned windowThreads = 3;
+// The toolkit's two threads (the window system's event reader, the bus
+// connection), and the work's two beside the window: the encoding and its
+// writer, which may both run while the toolkit starts its own. (Where the
+// work's cannot be had, it is done before the window shows its result.)
+constexpr unsigned windowThreads = 4;
 
 } // namespace
 
