@@ -309,7 +309,10 @@ class WindowManagerTest(unittest.TestCase):
         self.give_focus_back(manager, main)
         self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from About")
         before = atoms(main, "_NET_WM_STATE") & STACKING
-        z.key("Tab")  # from About, where Alt+A left the focus, to the text box
+        if manager.refocuses:
+            # From About, where Alt+A left the focus, to the text box; where
+            # the manager refocuses nothing, the click put it there already.
+            z.key("Tab")
         z.type("a.txt")
         z.key("Return")
         box = one_window(self, "ERROR", "no ERROR box")
