@@ -1286,7 +1286,9 @@ class KioskCompositorTest(unittest.TestCase):
             return window is not None and window["destroyed"]
         self.assertTrue(wait_until(lambda: shown("Zelvane") or proc.poll() is not None, START_TIMEOUT)
                         and proc.poll() is None, "cage or Zelvane ended:\n" + read(log)[-3000:])
-        for title, keys in (("About Zelvane ", ("alt+a",)), ("ERROR", ("Return",))):
+        # Alt+A leaves the focus on About: Tab takes it on to the text box,
+        # where Return presses OK.
+        for title, keys in (("About Zelvane ", ("alt+a",)), ("ERROR", ("Tab", "Return"))):
             with self.subTest(title):
                 # Keys typed before cage gives the main window the keyboard
                 # are lost.
