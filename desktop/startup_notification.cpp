@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "startup_notification.h"
 
-#include <QWidget>
+#include <QWindow>
 
 #ifdef ZELVANE_X11
 #include "x11_connection.h"
@@ -28,7 +28,7 @@ namespace zelvane {
 #ifdef ZELVANE_X11
 namespace {
 
-QScreen *screenOf(QWidget *window)
+QScreen *screenOf(QWindow *window)
 {
     return window ? window->screen() : QGuiApplication::primaryScreen();
 }
@@ -97,7 +97,7 @@ void sendStartupMessage(xcb_connection_t *connection, xcb_window_t root, const s
 } // namespace
 #endif
 
-std::string announceStartup([[maybe_unused]] QWidget *window, [[maybe_unused]] std::string_view program)
+std::string announceStartup([[maybe_unused]] QWindow *window, [[maybe_unused]] std::string_view program)
 {
 #ifdef ZELVANE_X11
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
@@ -139,7 +139,7 @@ std::string announceStartup([[maybe_unused]] QWidget *window, [[maybe_unused]] s
 #endif
 }
 
-void endStartup([[maybe_unused]] QWidget *window, [[maybe_unused]] const std::string &id)
+void endStartup([[maybe_unused]] QWindow *window, [[maybe_unused]] const std::string &id)
 {
 #ifdef ZELVANE_X11
     xcb_connection_t *connection = x11Connection();
@@ -152,7 +152,7 @@ void endStartup([[maybe_unused]] QWidget *window, [[maybe_unused]] const std::st
 #endif
 }
 
-void markStartupWindow([[maybe_unused]] QWidget *window, [[maybe_unused]] const QByteArray &startupId)
+void markStartupWindow([[maybe_unused]] QWindow *window, [[maybe_unused]] const QByteArray &startupId)
 {
 #ifdef ZELVANE_X11
     xcb_connection_t *connection = x11Connection();

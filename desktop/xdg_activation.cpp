@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "xdg_activation.h"
 
-#include <QWidget>
+#include <QWindow>
 
 #ifdef ZELVANE_WAYLAND
 #include "wayland_queue.h"
@@ -93,11 +93,11 @@ void rememberPressSerials([[maybe_unused]] QObject *owner)
 #endif
 }
 
-std::string xdgActivationToken([[maybe_unused]] QWidget *window, [[maybe_unused]] const std::string &appId)
+std::string xdgActivationToken([[maybe_unused]] QWindow *window, [[maybe_unused]] const std::string &appId)
 {
 #ifdef ZELVANE_WAYLAND
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    QWindow *handle = window ? window->windowHandle() : nullptr;
+    QWindow *handle = window;
     if (!native || !handle)
         return {};
     auto *surface = static_cast<wl_surface *>(native->nativeResourceForWindow("surface", handle));

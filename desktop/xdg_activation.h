@@ -5,7 +5,7 @@
 #include <string>
 
 class QObject;
-class QWidget;
+class QWindow;
 
 namespace zelvane {
 
@@ -14,7 +14,7 @@ namespace zelvane {
 // strength of the user's input event being handled now. Empty when the
 // compositor has none to give or does not answer within a few seconds, and
 // elsewhere than on Wayland.
-std::string xdgActivationToken(QWidget *window, const std::string &appId);
+std::string xdgActivationToken(QWindow *window, const std::string &appId);
 
 // Makes xdgActivationToken ask with the serial of the last press (a key, a
 // button, a touch) delivered to the program's widgets from now on, as long

@@ -113,7 +113,10 @@ extern "C" __attribute__((visibility("default"))) int tavik_window_main(int argc
     QGuiApplication::setDesktopFileName(QStringLiteral(TAVIK_APP_ID));
 
     tavik::ResultWindow window(fileName);
-    zelvane::markStartupWindow(&window, startupId);
+    // The launch's id on the window before it is mapped, where the desktop
+    // looks for it.
+    window.winId();
+    zelvane::markStartupWindow(window.windowHandle(), startupId);
     window.start();
     QApplication::exec();
     return window.succeeded() ? 0 : 1;

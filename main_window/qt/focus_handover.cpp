@@ -24,10 +24,10 @@ std::optional<LaunchFailure> startWithFocusHandOver(QWidget *window, const Encod
     std::string startupId;
     const QString platform = QGuiApplication::platformName();
     if (platform.startsWith(QLatin1String("wayland"))) {
-        if (std::string token = xdgActivationToken(window, TAVIK_APP_ID); !token.empty())
+        if (std::string token = xdgActivationToken(window->windowHandle(), TAVIK_APP_ID); !token.empty())
             focus.push_back({"XDG_ACTIVATION_TOKEN", std::move(token)});
     } else if (platform == QLatin1String("xcb")) {
-        startupId = announceStartup(window, encoderProgram);
+        startupId = announceStartup(window->windowHandle(), encoderProgram);
         if (!startupId.empty())
             focus.push_back({"DESKTOP_STARTUP_ID", startupId});
     }
@@ -35,7 +35,7 @@ std::optional<LaunchFailure> startWithFocusHandOver(QWidget *window, const Encod
     // No window will end the launch: without this the desktop shows it as
     // under way (a busy pointer) until its own timeout.
     if (failure)
-        endStartup(window, startupId);
+        endStartup(window->windowHandle(), startupId);
     return failure;
 }
 
