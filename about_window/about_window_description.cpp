@@ -17,11 +17,12 @@ const Window &window()
         + std::to_string(product::versionMajor) + "." + std::to_string(product::versionMinor);
     static const std::string authorLine = std::string("Author: ") + product::author;
     static const std::string copyrightLine = std::string("\u00A9 ") + product::copyrightYear + " " + product::maker;
+    // A label is sized to its text in every form: it has a place, no size.
     static const Control controls[] = {
         {"Picture1", Kind::Icon, "", 120, 120, 480, 480, 0},
-        {"Label1", Kind::Label, versionLine, 720, 120, 1860, 195, 1},
-        {"Label3", Kind::Label, authorLine, 720, 360, 1515, 195, 2},
-        {"Label4", Kind::Label, copyrightLine, 720, 600, 2280, 195, 3},
+        {"Label1", Kind::Label, versionLine, 720, 120, 0, 0, 1},
+        {"Label3", Kind::Label, authorLine, 720, 360, 0, 0, 2},
+        {"Label4", Kind::Label, copyrightLine, 720, 600, 0, 0, 3},
         {"CommandOk", Kind::PushButton, "&OK", 3240, 120, 735, 375, 4, noParent, true},
     };
     static_assert(std::extent_v<decltype(controls)> == index(Id::count),

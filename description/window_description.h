@@ -20,7 +20,7 @@ enum class Kind {
     GroupBox,   // a frame with a caption; takes no focus
     TextBox,    // a single-line text box, no length limit, no filter
     PushButton, // Enter on it, or on the window with it as the default, presses it
-    Label,      // one line of text, sized to fit it
+    Label,      // one line of text, sized to fit it: its width and height are 0
     Icon,       // the program's icon, at its natural size, no border
 };
 

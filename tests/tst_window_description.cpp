@@ -118,7 +118,11 @@ void TestWindowDescription::description()
             width = parent.width;
             height = parent.height;
         }
-        QVERIFY2(c.left >= 0 && c.top >= 0 && c.width > 0 && c.height > 0, qPrintable(name));
+        // A label has a place and no size: it is sized to its text.
+        if (c.kind == Kind::Label)
+            QVERIFY2(c.left >= 0 && c.top >= 0 && c.width == 0 && c.height == 0, qPrintable(name));
+        else
+            QVERIFY2(c.left >= 0 && c.top >= 0 && c.width > 0 && c.height > 0, qPrintable(name));
         QVERIFY2(c.left + c.width <= width && c.top + c.height <= height, qPrintable(name));
         if (c.defaultButton) {
             QCOMPARE(c.kind, Kind::PushButton);
