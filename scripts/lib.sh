@@ -20,7 +20,7 @@ TEST_PACKAGES=(
     xauth xdotool wmctrl xclip imagemagick
     python3 python3-gi python3-pyatspi gir1.2-atspi-2.0
     locales libc-l10n acl
-    desktop-file-utils appstream appstream-compose librsvg2-common
+    desktop-file-utils libglib2.0-bin appstream appstream-compose librsvg2-common
     lintian dpkg-dev debhelper file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
     weston mutter metacity kwin-wayland kwin-style-breeze sway libegl-mesa0 libgl1-mesa-dri
