@@ -80,11 +80,18 @@ unavailable_packages() { # package...
 }
 
 # What installing the given packages takes, in apt's words: "312 packages,
-# 250 MB to download, 1,020 MB on disk"; nothing when apt cannot tell.
+# 250 MB to download, 1,020 MB on disk" ("0 B of 250 MB to download" when
+# apt's cache has them); nothing when apt cannot tell.
 install_size() { # package...
     LC_ALL=C apt-get install --print-uris -q --no-install-recommends "$@" 2>/dev/null </dev/null | awk '
         / newly installed/ { count = $3 }
-        /^Need to get / { download = $4 " " $5 }
+        /^Need to get / {
+            # "201 MB", or "12 MB/201 MB" when apt has the rest in its cache.
+            download = $0
+            sub(/^Need to get /, "", download)
+            sub(/ of archives.*/, "", download)
+            sub(/\//, " of ", download)
+        }
         /^After this operation, .* disk space will be used/ { disk = $4 " " $5 }
         END { if (count != "") printf "%s packages, %s to download, %s on disk\n", count, download ? download : "0 B", disk ? disk : "0 B" }'
 }
