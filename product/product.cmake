@@ -19,14 +19,12 @@ zelvane_windows_version_text(ZELVANE_VERSION_TEXT
 zelvane_changelog_date(ZELVANE_CHANGELOG_DATE ${ZELVANE_RELEASE_DATE})
 
 # The Debian source package takes its version, and the date its packages'
-# files carry, from the top entry of debian/changelog: it must be this release.
+# files carry, from the top entry of debian/changelog: it must be this
+# release, or a Debian upload of it (a binNMU, say) made on its day or later.
 set(debian_changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${debian_changelog})
 file(READ ${debian_changelog} entry)
-string(REGEX MATCH "^zelvane \\(([^)]*)\\)" _ "${entry}")
-set(debian_version "${CMAKE_MATCH_1}")
-string(REGEX MATCH "\n -- [^\n]*>  ([^\n]*)" _ "${entry}")
-if(NOT debian_version STREQUAL PROJECT_VERSION OR NOT CMAKE_MATCH_1 STREQUAL ZELVANE_CHANGELOG_DATE)
-    message(FATAL_ERROR "debian/changelog's top entry is '${debian_version}' of '${CMAKE_MATCH_1}'; "
-        "this release is '${PROJECT_VERSION}' of '${ZELVANE_CHANGELOG_DATE}'")
+zelvane_check_debian_changelog(wrong "${entry}" ${PROJECT_VERSION} ${ZELVANE_RELEASE_DATE})
+if(wrong)
+    message(FATAL_ERROR "${wrong}")
 endif()

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 #
 # cmake -P tests/check_version_texts.cmake: the Windows version text and the
-# changelog date made from the product's data, against known answers.
+# changelog date made from the product's data, and the check of
+# debian/changelog's top entry, against known answers.
 
 include(${CMAKE_CURRENT_LIST_DIR}/../product/version_texts.cmake)
 
@@ -38,6 +39,42 @@ foreach(case IN ITEMS "2026-12-22;Tue, 22 Dec 2026 12:00:00 +0000"
     list(GET case 1 expected)
     zelvane_changelog_date(text ${date})
     expect("date ${date}" "${text}" "${expected}")
+endforeach()
+
+# debian/changelog's top entry against release 1.2.0.5 of 2026-12-22: the
+# release itself, and what Debian makes of it (a binNMU, a revision, an epoch,
+# a stable update, a backport, an NMU), on its day or later; another version,
+# one that only begins with the release's, or an earlier day, is refused.
+set(trailer " -- The Zelvane developers <developers@zelvane.org>  ")
+foreach(case IN ITEMS
+        "1.2.0.5|Tue, 22 Dec 2026 12:00:00 +0000|ok"
+        "1.2.0.5+b1|Mon, 04 Jan 2027 09:30:00 +0100|ok"
+        "1.2.0.5-1|Wed, 23 Dec 2026 12:00:00 +0000|ok"
+        "1.2.0.5-2+b3|Fri, 1 Jan 2027 12:00:00 +0000|ok"
+        "1:1.2.0.5|Tue, 22 Dec 2026 12:00:00 +0000|ok"
+        "1.2.0.5+deb13u1|Sat, 06 Mar 2027 12:00:00 +0000|ok"
+        "1.2.0.5~bpo12+1|Sat, 06 Mar 2027 12:00:00 +0000|ok"
+        "1.2.0.5+nmu1|Thu, 24 Dec 2026 12:00:00 +0000|ok"
+        "1.2.0.6|Tue, 22 Dec 2026 12:00:00 +0000|upstream version '1.2.0.6'"
+        "1.2.0.50|Tue, 22 Dec 2026 12:00:00 +0000|upstream version '1.2.0.50'"
+        "1.2.0|Tue, 22 Dec 2026 12:00:00 +0000|upstream version '1.2.0'"
+        "1.2.0.5+dfsg|Tue, 22 Dec 2026 12:00:00 +0000|upstream version '1.2.0.5+dfsg'"
+        "1.2.0.5|Mon, 21 Dec 2026 12:00:00 +0000|dated before"
+        "1.2.0.5+b1|Thu, 31 Dec 2025 12:00:00 +0000|dated before")
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 version)
+    list(GET case 1 date)
+    list(GET case 2 expected)
+    set(text "zelvane (${version}) unstable; urgency=medium\n\n  * An entry.\n\n${trailer}${date}\n")
+    zelvane_check_debian_changelog(wrong "${text}" 1.2.0.5 2026-12-22)
+    string(FIND "${wrong}" "${expected}" at)
+    if(expected STREQUAL "ok")
+        expect("changelog ${version} of ${date}" "${wrong}" "")
+    elseif(at GREATER_EQUAL 0)
+        message(STATUS "ok: changelog ${version} of ${date} -> ${wrong}")
+    else()
+        expect("changelog ${version} of ${date}" "${wrong}" "an error saying '${expected}'")
+    endif()
 endforeach()
 
 if(failures GREATER 0)

@@ -167,6 +167,9 @@ void TestAboutWindow::closes()
             QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
             break;
         case Close::AltO:
+            // The focus reaches the window's control after the window is
+            // active; until then the key would go to nothing, or to MAIN.
+            ZELVANE_TRY_VERIFY(QApplication::focusWidget() && about->isAncestorOf(QApplication::focusWidget()));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
             break;
         case Close::ClickOk:

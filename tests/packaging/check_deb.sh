@@ -46,6 +46,8 @@ for package in "$main" "$encoder"; do
     check "$name Depends" "$depends" 'qt6-base-(private-)?abi \(= [0-9.]+\)'
     check "$name Section" "$(field "$package" Section)" '^utils$'
 done
+check "zelvane-tavik Multi-Arch" "$(field "$encoder" Multi-Arch)" '^foreign$'
+check "zelvane Homepage" "$(field "$main" Homepage)" '^https://zelvane\.org/$'
 check "zelvane Recommends" "$(field "$main" Recommends)" '^zelvane-tavik$'
 check "extended description" "$(field "$main" Description | sed -n 2p)" '^ Zelvane shows'
 
@@ -72,10 +74,20 @@ usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/zelvane/tavik-window.so
 usr/share/applications/org.zelvane.tavik.desktop
 usr/share/doc/zelvane-tavik/changelog.gz
 usr/share/doc/zelvane-tavik/copyright
+usr/share/icons/hicolor/32x32/apps/org.zelvane.tavik.png
+usr/share/icons/hicolor/64x64/apps/org.zelvane.tavik.png
+usr/share/icons/hicolor/scalable/apps/org.zelvane.tavik.svg
 usr/share/man/man1/TAVIK.EXE.1.gz"
 # Stripped binaries, their debugging symbols in the -dbgsym packages.
 dpkg-deb -x "$main" "$out/x"
 dpkg-deb -x "$encoder" "$out/x"
+# Each package's desktop entry names an icon that the same package holds.
+for package in "$main" "$encoder"; do
+    entry=$(files "$package" | grep '^usr/share/applications/.*\.desktop$')
+    icon=$(sed -n 's/^Icon=//p' "$out/x/$entry")
+    files "$package" | grep -q "^usr/share/icons/hicolor/.*/apps/$icon\.\(png\|svg\)$" \
+        || { echo "$(basename "$package"): $entry names the icon $icon, which the package does not hold"; exit 1; }
+done
 for program in usr/bin/zelvane usr/bin/TAVIK.EXE usr/lib/*/zelvane/tavik-window.so; do
     # shellcheck disable=SC2086  # the pattern names one file
     file $out/x/$program | grep -q ', stripped' || { echo "$program is not stripped"; exit 1; }
