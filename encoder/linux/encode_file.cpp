@@ -30,6 +30,7 @@ std::atomic<int> temporaryState{SlotFree};
 int temporaryFolder = -1;
 std::string temporaryName; // read by the handlers only while the slot is active
 std::atomic<TemporaryChanged> temporaryChanged{nullptr};
+std::atomic<BeforeRead> beforeRead{nullptr};
 
 void reportChange(int fd)
 {
@@ -392,6 +393,8 @@ public:
 
     Step read(char *data, std::size_t size, std::size_t &got) override
     {
+        if (const BeforeRead hook = beforeRead.load())
+            hook(bytesRead_);
         ssize_t n;
         do {
             n = ::read(input_.get(), data, size);
@@ -399,6 +402,7 @@ public:
         if (n < 0)
             return {Step::CannotRead, errno};
         got = static_cast<std::size_t>(n);
+        bytesRead_ += got;
         return {};
     }
 
@@ -431,6 +435,7 @@ public:
 
 private:
     Progress *progress_;
+    std::uint64_t bytesRead_ = 0;
     struct stat info_ = {};
     Descriptor input_;
     std::string outputPath_;
@@ -461,6 +466,11 @@ void removeTemporaryNow()
 void setTemporaryChangedHook(TemporaryChanged hook)
 {
     temporaryChanged = hook;
+}
+
+void setBeforeReadHook(BeforeRead hook)
+{
+    beforeRead = hook;
 }
 
 void removeTemporaryOnExit()

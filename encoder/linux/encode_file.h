@@ -6,6 +6,7 @@
 #include "pipeline.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tavik {
@@ -40,5 +41,12 @@ void removeTemporaryNow();
 // a test can see who may open it at each of those moments. None by default.
 using TemporaryChanged = void (*)(int fd);
 void setTemporaryChangedHook(TemporaryChanged hook);
+
+// For tests: called on the reading thread before each read of the input, with
+// the number of bytes read so far, so that a test can hold the work at a point
+// of its choosing (the progress of a large file, seen on any machine). None by
+// default.
+using BeforeRead = void (*)(std::uint64_t bytesRead);
+void setBeforeReadHook(BeforeRead hook);
 
 } // namespace tavik

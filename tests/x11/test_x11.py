@@ -190,7 +190,8 @@ class EndingTest(unittest.TestCase):
         self.check_ends(lambda z: z.key("alt+F4"))
 
     def test_encoder_outlives_zelvane(self):
-        z = ZelvaneSession(extra_env={"ZELVANE_FAKE_SLEEP_MS": "4000"})
+        # Alive until killed here, however long Zelvane takes to end.
+        z = ZelvaneSession(extra_env={"ZELVANE_FAKE_SLEEP_MS": "600000"})
         self.addCleanup(z.close)
         z.key("Return")
         record = z.read_record()
