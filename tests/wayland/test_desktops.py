@@ -243,7 +243,12 @@ class Compositor:
             run("xdotool", "windowactivate", "--sync", str(self.window), check=False)
             return test_x11.ZelvaneSession.focused() == self.window
         if not wait_until(focused, TIMEOUT, 0.2):
-            raise AssertionError("the nested compositor did not get the focus")
+            holder = test_x11.ZelvaneSession.focused()
+            active = run("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False).strip()
+            raise AssertionError(f"the nested compositor's X window {self.window:#x} did not get the focus: it is on "
+                                 f"{holder if holder is None else hex(holder)}, {active}; the windows:\n"
+                                 + run("xwininfo", "-root", "-tree", check=False) + f"\n{self.kind}'s log:\n"
+                                 + read(self.log)[-3000:])
 
     def stop(self):
         if self.proc.poll() is None:
@@ -290,7 +295,8 @@ class WaylandRun:
             compositor.key()
         # Mapped and holding the keyboard focus.
         if not wait_until(lambda: re.search(r"wl_keyboard" + ID + r"\.enter\(", read(self.log)), START_TIMEOUT):
-            raise AssertionError("Zelvane's window did not get the keyboard focus:\n" + read(self.log)[-3000:])
+            raise AssertionError("Zelvane's window did not get the keyboard focus:\n" + read(self.log)[-3000:]
+                                 + f"\n{compositor.kind}'s log:\n" + read(compositor.log)[-3000:])
         compositor.focus()
 
     def stop(self):
@@ -641,11 +647,13 @@ class OwnTitleBarTest(unittest.TestCase):
         the box has the size MAIN last set (a loaded compositor may hold a
         frame of its opening animation long enough to look settled)."""
         width = screen_size()[0]
+        seen = [None, None, None]
 
         def measure():
             screen = self.grab()
             box = box_of_change(self.background, screen, width, self.area)
             size = self.window("Zelvane")["geometry"][-1]
+            seen[:] = screen, box, size
             if not box or (box[2] - box[0] + 1, box[3] - box[1] + 1) != size:
                 return None
             left, top, _, bottom = box
@@ -655,8 +663,26 @@ class OwnTitleBarTest(unittest.TestCase):
             ground = pixel(left + 1, bottom - 1)
             return box, next(y for y in range(top, bottom) if pixel(left + 1, y) == ground) - top
         found = wait_until(measure, TIMEOUT, 0.2)
-        self.assertTrue(found, "MAIN is not on the screen at the size it set")
+        if not found:
+            kept = self.keep_grabs("main-not-at-its-size", seen[0])
+            self.fail(f"MAIN is not on the screen at the size it set, {seen[2]}: the screen differs from the "
+                      f"background in {seen[1]} (left, top, right, bottom); the grabs are in {kept}")
         return found
+
+    def keep_grabs(self, name, screen):
+        """The background and `screen` as PNGs in a fresh folder among the
+        artefacts, with the logs, for a failure to be read."""
+        os.makedirs(test_x11.ARGS.artifacts, exist_ok=True)
+        folder = tempfile.mkdtemp(prefix=f"{self.kind}-{name}-", dir=test_x11.ARGS.artifacts)
+        size = "%sx%s" % screen_size()
+        for label, pixels in (("background", self.background), ("screen", screen)):
+            if pixels:
+                subprocess.run(["convert", "-size", size, "-depth", "8", "rgb:-", os.path.join(folder, label + ".png")],
+                               input=pixels, check=False)
+        for path in (self.z.log, self.compositor.log):
+            if os.path.exists(path):
+                shutil.copy(path, folder)
+        return folder
 
     def log(self):
         return Toplevels(read(self.z.log))
@@ -804,8 +830,9 @@ class OwnTitleBarTest(unittest.TestCase):
                 self.alive()
                 self.doCleanups()
                 self.start(kind)
-                self.assertTrue(self.click_until(self.bar_button(17), lambda: self.z.proc.poll() is not None),
-                                "Zelvane did not end")
+                if not self.click_until(self.bar_button(17), lambda: self.z.proc.poll() is not None):
+                    kept = self.keep_grabs("close-did-not-end", self.grab())
+                    self.fail(f"Zelvane did not end on a click on its bar's close button; the logs are in {kept}")
                 self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
                 self.doCleanups()
 

@@ -135,6 +135,21 @@ def children(pid):
     return found
 
 
+def where_stuck(pid):
+    """What a running process is doing, for a failure's message: each
+    thread's stack as gdb reads it, or the kernel's wait channels without
+    gdb."""
+    if subprocess.run(["sh", "-c", "command -v gdb"], capture_output=True).returncode == 0:
+        proc = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                              capture_output=True, text=True, timeout=120, check=False)
+        return "\n".join(line for line in proc.stdout.splitlines() if line.startswith(("#", "Thread")))
+    try:
+        return "\n".join(f"thread {task}: {read(f'/proc/{pid}/task/{task}/wchan')}"
+                         for task in os.listdir(f"/proc/{pid}/task"))
+    except OSError:
+        return "(ended)"
+
+
 class ZelvaneSession:
     """One run of Zelvane with the fake encoder recording into a folder."""
 
@@ -152,8 +167,15 @@ class ZelvaneSession:
         found = wait_until(lambda: self.proc.poll() is not None or visible_windows("Zelvane"), START_TIMEOUT)
         if self.proc.poll() is not None or not found:
             status = self.proc.poll()
+            stuck = where_stuck(self.proc.pid) if status is None else ""
+            windows = run("xwininfo", "-root", "-tree", check=False)
+            if status is None:
+                self.proc.kill()
+                self.proc.wait()
+            errors = self.proc.stderr.read().decode(errors="replace")[-3000:]
             self.close()
-            raise AssertionError(f"the main window did not appear (exit status {status})")
+            raise AssertionError(f"the main window did not appear (exit status {status}); the windows:\n{windows}\n"
+                                 f"Zelvane's threads:\n{stuck}\nits errors:\n{errors}")
         self.window = found[0]
         # Keys typed from here on reach the window: wait for the focus.
         if not wait_until(lambda: self.focused() == self.window):
