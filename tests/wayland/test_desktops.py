@@ -142,6 +142,14 @@ class Compositor:
         if not self.window:
             self.stop()
             raise AssertionError(f"{kind}'s window did not appear:\n" + read(self.log))
+        # The X window manager places the window as it takes it over, which a
+        # loaded one does a while after the window is made: until then its
+        # place on the screen, where the tests point and look, is not yet its
+        # own, and the manager gives it no focus.
+        if window_manager_running() and not wait_until(lambda: self.managed(self.window), START_TIMEOUT):
+            self.stop()
+            raise AssertionError(f"the X window manager did not take {kind}'s window {self.window:#x} over: "
+                                 + run("xwininfo", "-id", str(self.window), check=False))
 
     # The keysyms the tests press on a headless compositor.
     KEYSYMS = {"alt": 0xffe9, "super": 0xffeb, "shift": 0xffe1, "Up": 0xff52, "Return": 0xff0d}
@@ -225,6 +233,14 @@ class Compositor:
         else:
             raise AssertionError("KWin ran no script")
         call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", GLib.Variant("(s)", (name,)))
+
+    @staticmethod
+    def managed(window):
+        """Whether the X window manager has taken `window` over: listed
+        among its clients, and shown in its frame."""
+        clients = re.findall(r"0x[0-9a-f]+", run("xprop", "-root", "_NET_CLIENT_LIST", check=False).split("=")[-1])
+        return window in {int(client, 16) for client in clients} and "IsViewable" in run(
+            "xwininfo", "-id", str(window), check=False)
 
     @staticmethod
     def find_window(title):
@@ -619,7 +635,7 @@ class OwnTitleBarTest(unittest.TestCase):
         # takes its position only as it enters the window: it enters here.
         run("xdotool", "mousemove", "0", "0")
         self.pointer(*self.park)
-        self.background = self.grab()
+        self.background = self.drawn_background()
         if encoder is True:
             encoder = os.path.join(test_x11.ARGS.fake_bin, "TAVIK.EXE")
         self.z = WaylandRun(self, self.compositor, encoder or None)
@@ -639,6 +655,22 @@ class OwnTitleBarTest(unittest.TestCase):
             return same
         self.assertTrue(wait_until(settled, TIMEOUT, 0.2), "the screen did not settle")
         return last[0]
+
+    def drawn_background(self):
+        """The screen once the compositor has drawn its output: until its first
+        frame the output is black (its X window has no background of its
+        own), which neither weston's background nor mutter's is. A grab
+        taken before would make the whole output differ from it."""
+        width = screen_size()[0]
+        left, top, right, bottom = self.area
+
+        def drawn():
+            screen = self.grab()
+            return screen if any(screen[(y * width + left) * 3:(y * width + right) * 3].strip(b"\0")
+                                 for y in range(top, bottom)) else None
+        background = wait_until(drawn, START_TIMEOUT, 0.2)
+        self.assertTrue(background, f"{self.kind} drew nothing on its output")
+        return background
 
     def window_box(self):
         """MAIN's box on the X screen, alone on the output, as (left, top,
@@ -831,8 +863,10 @@ class OwnTitleBarTest(unittest.TestCase):
                 self.doCleanups()
                 self.start(kind)
                 if not self.click_until(self.bar_button(17), lambda: self.z.proc.poll() is not None):
+                    stuck = test_x11.where_stuck(self.z.proc.pid) if self.z.proc.poll() is None else "(ended)"
                     kept = self.keep_grabs("close-did-not-end", self.grab())
-                    self.fail(f"Zelvane did not end on a click on its bar's close button; the logs are in {kept}")
+                    self.fail(f"Zelvane did not end on a click on its bar's close button; the logs are in {kept}; "
+                              f"its threads:\n{stuck}")
                 self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
                 self.doCleanups()
 
@@ -1102,6 +1136,7 @@ class StartupNotificationTest(unittest.TestCase):
                 if self.wm.poll() is None:
                     break
         self.assertTrue(window_manager_running(), f"no window manager (status {self.wm.poll()}):\n" + read(wm_log))
+        self.assertTrue(test_x11.wait_for_window_manager(), "metacity took no window over:\n" + read(wm_log))
         monitor = os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "startup_monitor")
         self.messages = os.path.join(self.folder, "messages")
         with open(self.messages, "w") as out:

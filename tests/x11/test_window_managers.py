@@ -145,6 +145,8 @@ class ManagerDisplay:
             raise AssertionError(f"{manager.name} did not take over the screen:\n" + read(self.log))
         if self.proc.poll() is not None:
             raise AssertionError(f"{manager.name} ended (status {self.proc.poll()}):\n" + read(self.log))
+        if not x.wait_for_window_manager():
+            raise AssertionError(f"{manager.name} took no window over:\n" + read(self.log))
         supported = run("xprop", "-root", "_NET_SUPPORTED", check=False)
         self.supported = set(re.findall(r"_NET_[A-Z_]+", supported.split("=", 1)[-1]))
 
@@ -214,7 +216,11 @@ class WindowManagerTest(unittest.TestCase):
         # No encoder at first, so that OK shows the ERROR box.
         bin_dir = os.path.join(folder, "bin")
         os.mkdir(bin_dir)
-        z = x.ZelvaneSession(bin_dir=bin_dir, cwd=folder)
+        try:
+            z = x.ZelvaneSession(bin_dir=bin_dir, cwd=folder)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}\n{manager.name}'s threads:\n{x.where_stuck(display.proc.pid)}\n"
+                                 f"its log:\n{read(display.log)[-3000:]}") from None
         self.addCleanup(z.close)
         main = z.window
 
