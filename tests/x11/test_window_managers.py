@@ -171,7 +171,15 @@ def one_window(test, title, what):
     """The one visible window of that title. Under fluxbox xdotool was seen
     to find two for a moment, once under a loaded machine: wait for one."""
     found = wait_until(lambda: len(visible_windows(title)) == 1 and visible_windows(title))
-    test.assertTrue(found, f"{what}: {len(visible_windows(title))} windows titled {title!r}")
+    if not found:
+        count = len(visible_windows(title))
+        windows = run("xwininfo", "-root", "-tree", check=False)
+        # Whether the manager had the request all along and only waited for
+        # an event to wake it.
+        run("xprop", "-root", "-f", "_ZELVANE_NUDGE", "8s", "-set", "_ZELVANE_NUDGE", "1", check=False)
+        nudged = "appeared" if wait_until(lambda: visible_windows(title), 10) else "did not appear either"
+        test.fail(f"{what}: {count} windows titled {title!r}; after a change on the root window it {nudged}; "
+                  f"the windows:\n{windows}")
     return found[0]
 
 
