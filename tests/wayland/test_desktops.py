@@ -830,16 +830,17 @@ class OwnTitleBarTest(unittest.TestCase):
             return (moved[0][0] - left, moved[0][1] - top) == (60, 40)
         self.assertTrue(wait_until(followed, TIMEOUT), f"the window moved from {box} to {moved[0]}")
 
-    def click_until(self, place, done):
-        """Clicks at `place` until `done` holds: a loaded compositor still
-        busy with a window's opening can let a click through to nothing.
-        Made again after 10 s without effect, up to three times."""
-        for _ in range(3):
-            self.pointer(*place, "click", "1")
-            if wait_until(done, 10.0):
-                return True
-            print(f"note: a click at {place} had no effect; clicked again", file=sys.stderr)
-        return False
+    def click(self, place, done):
+        """Clicks at `place` once the compositor has brought the pointer there
+        onto Zelvane's window (its log shows the pointer's entry or motion),
+        and waits until `done` holds."""
+        mark = len(read(self.z.log))
+        self.pointer(*place)
+        pointed = r"wl_pointer" + ID + r"\.(?:enter\(\d+, wl_surface" + ID + r", |motion\(\d+, )"
+        if not wait_until(lambda: re.search(pointed, read(self.z.log)[mark:]), TIMEOUT):
+            return False
+        self.pointer(*place, "click", "1")
+        return wait_until(done, TIMEOUT)
 
     def bar_button(self, offset):
         """MAIN's bar button whose centre is `offset` pixels from the
@@ -853,7 +854,7 @@ class OwnTitleBarTest(unittest.TestCase):
                 # The bar's buttons: close at the end, minimise before it.
                 self.start(kind)
                 minimised = r"-> xdg_toplevel" + ID + r"\.set_minimized\("
-                self.assertTrue(self.click_until(self.bar_button(47), lambda: re.search(minimised, read(self.z.log))),
+                self.assertTrue(self.click(self.bar_button(47), lambda: re.search(minimised, read(self.z.log))),
                                 "no minimise request")
                 self.pointer(*self.park)
                 self.assertTrue(wait_until(lambda: box_of_change(self.background, self.grab(), screen_size()[0],
@@ -862,7 +863,7 @@ class OwnTitleBarTest(unittest.TestCase):
                 self.alive()
                 self.doCleanups()
                 self.start(kind)
-                if not self.click_until(self.bar_button(17), lambda: self.z.proc.poll() is not None):
+                if not self.click(self.bar_button(17), lambda: self.z.proc.poll() is not None):
                     stuck = test_x11.where_stuck(self.z.proc.pid) if self.z.proc.poll() is None else "(ended)"
                     kept = self.keep_grabs("close-did-not-end", self.grab())
                     self.fail(f"Zelvane did not end on a click on its bar's close button; the logs are in {kept}; "
