@@ -816,12 +816,24 @@ class OwnTitleBarTest(unittest.TestCase):
         origin = self.origin
         start = (left - origin[0] + 40, top - origin[1] + 8)
         self.pointer(*start, "mousedown", "1")
+        # The compositor moves the window only while the button is held:
+        # released before it has Zelvane's request (a loaded Zelvane answers
+        # the press late), the window stays. Held until the request is out,
+        # and on weston until it took the pointer for the move (the pointer
+        # leaves Zelvane's window).
+        move = r"-> xdg_toplevel" + ID + r"\.move\(wl_seat" + ID
+
+        def moving():
+            log = read(self.z.log)
+            found = re.search(move, log)
+            return found and (self.kind != "weston" or re.search(r"wl_pointer" + ID + r"\.leave\(", log[found.end():]))
+        if not wait_until(moving, TIMEOUT):
+            run("xdotool", "mouseup", "1")
+            self.fail("no move request, or weston did not take the pointer for it")
         # A path of motions, as a hand makes, before the release.
         for step in range(1, 11):
             self.pointer(start[0] + 6 * step, start[1] + 4 * step)
         self.pointer(start[0] + 60, start[1] + 40, "mouseup", "1")
-        move = r"-> xdg_toplevel" + ID + r"\.move\(wl_seat" + ID
-        self.assertTrue(wait_until(lambda: re.search(move, read(self.z.log)), TIMEOUT), "no move request")
         self.pointer(*self.park)
         moved = [None]
 
