@@ -818,18 +818,18 @@ class OwnTitleBarTest(unittest.TestCase):
         self.pointer(*start, "mousedown", "1")
         # The compositor moves the window only while the button is held:
         # released before it has Zelvane's request (a loaded Zelvane answers
-        # the press late), the window stays. Held until the request is out,
-        # and on weston until it took the pointer for the move (the pointer
-        # leaves Zelvane's window).
+        # the press late), the window stays. Held until the compositor began
+        # the move Zelvane asked for: it takes the pointer (weston) or the
+        # keyboard (mutter) from the window.
         move = r"-> xdg_toplevel" + ID + r"\.move\(wl_seat" + ID
 
         def moving():
             log = read(self.z.log)
             found = re.search(move, log)
-            return found and (self.kind != "weston" or re.search(r"wl_pointer" + ID + r"\.leave\(", log[found.end():]))
+            return found and re.search(r"wl_(?:pointer|keyboard)" + ID + r"\.leave\(", log[found.end():])
         if not wait_until(moving, TIMEOUT):
             run("xdotool", "mouseup", "1")
-            self.fail("no move request, or weston did not take the pointer for it")
+            self.fail("no move request, or the compositor did not begin the move")
         # A path of motions, as a hand makes, before the release.
         for step in range(1, 11):
             self.pointer(start[0] + 6 * step, start[1] + 4 * step)
