@@ -32,6 +32,9 @@ TEST_PACKAGES=(
 # with BUILD_PACKAGES, everything debian/control's Build-Depends name, and
 # build-essential, which dpkg-buildpackage always asks for.
 PACKAGE_PACKAGES=(dpkg-dev debhelper build-essential fonts-dejavu-core fonts-wqy-microhei locales libc-l10n)
+# scripts/stress-test: the load it makes, and the clone it runs a second copy
+# of the suite from.
+STRESS_PACKAGES=(stress-ng git)
 # The benchmarks' other programs and libraries; bench/run and
 # bench/text_box.sh name them when they run.
 BENCH_PACKAGES=(libx11-dev libxtst-dev libbenchmark-dev python3)

@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <cstdint>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +65,21 @@ enum class Hostile {
     CloseWhileBlocked, // closed while the read waits on a pipe nobody writes
     EscapesInName,     // terminal escapes and a reordering mark in the name
 };
+
+// The encoder's reads after its first piece wait while readsHeld is true.
+std::atomic<bool> readsHeld{false};
+
+void holdAfterTheFirstPiece(std::uint64_t bytesRead)
+{
+    if (bytesRead > 0)
+        readsHeld.wait(true);
+}
+
+void releaseReads()
+{
+    readsHeld = false;
+    readsHeld.notify_all();
+}
 
 } // namespace
 
@@ -110,22 +128,34 @@ void TestResultWindow::showsAFailure()
 
 void TestResultWindow::progressOnALargeFile()
 {
-    // Big enough that the work outlasts the first looks at the progress; all
-    // blanks, so that it writes next to nothing.
+    // A file above the size that shows a bar, held after its first piece
+    // until the bar has been seen: the work outlasts the looks at it on any
+    // machine. All blanks, so that it writes next to nothing.
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("large.txt"));
-    writeFile(input, QByteArray(128 << 20, ' ') + "E\n");
+    const QByteArray text = QByteArray(16 << 20, ' ') + "E\n";
+    writeFile(input, text);
+    readsHeld = true;
+    tavik::setBeforeReadHook(holdAfterTheFirstPiece);
     tavik::ResultWindow window(input.toStdString());
+    // Before the window goes: its work ends only once let go.
+    const auto letGo = qScopeGuard([] {
+        releaseReads();
+        tavik::setBeforeReadHook(nullptr);
+    });
     window.start();
     auto *bar = part<QProgressBar>(&window, "progress");
-    bool seen = false;
-    QDeadlineTimer deadline(60000);
-    while (!window.succeeded() && !deadline.hasExpired()) {
-        seen = seen || bar->isVisible();
-        QTest::qWait(5);
-    }
-    QVERIFY(window.succeeded());
-    QVERIFY2(seen, "no progress bar while a 128 MB file was encoded");
+    const int share = int(std::uint64_t(tavik::defaultPieceSize) * 1000 / std::uint64_t(text.size()));
+    zelvane::test::waitFor([&] { return bar->isVisible() && bar->value() == share; }, 30000);
+    QVERIFY2(bar->isVisible() && bar->value() == share,
+             qPrintable(QStringLiteral("expected a bar at %1 of 1000 with the first piece read; the bar is %2 at %3")
+                            .arg(share)
+                            .arg(bar->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                            .arg(bar->value())));
+    QVERIFY2(window.isVisible(), "the window waited for the result of a large file");
+    QVERIFY(!window.succeeded());
+    releaseReads();
+    ZELVANE_TRY_VERIFY_WITH_TIMEOUT(window.succeeded(), 60000);
     QVERIFY(!bar->isVisible());
 }
 

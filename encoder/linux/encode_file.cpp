@@ -32,6 +32,7 @@ int temporaryFolder = -1;
 std::string temporaryName; // read by the handlers only while the slot is active
 std::atomic<TemporaryChanged> temporaryChanged{nullptr};
 std::atomic<bool> unnamedTemporaries{true};
+std::atomic<BeforeRead> beforeRead{nullptr};
 
 void reportChange(int fd)
 {
@@ -476,6 +477,8 @@ public:
 
     Step read(char *data, std::size_t size, std::size_t &got) override
     {
+        if (const BeforeRead hook = beforeRead.load())
+            hook(bytesRead_);
         ssize_t n;
         do {
             n = ::read(input_.get(), data, size);
@@ -483,6 +486,7 @@ public:
         if (n < 0)
             return {Step::CannotRead, errno};
         got = static_cast<std::size_t>(n);
+        bytesRead_ += got;
         return {};
     }
 
@@ -515,6 +519,7 @@ public:
 
 private:
     Progress *progress_;
+    std::uint64_t bytesRead_ = 0;
     struct stat info_ = {};
     Descriptor input_;
     std::string outputPath_;
@@ -550,6 +555,11 @@ void setTemporaryChangedHook(TemporaryChanged hook)
 void setUnnamedTemporaries(bool allowed)
 {
     unnamedTemporaries = allowed;
+}
+
+void setBeforeReadHook(BeforeRead hook)
+{
+    beforeRead = hook;
 }
 
 void removeTemporaryOnExit()

@@ -6,6 +6,7 @@
 #include "pipeline.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tavik {
@@ -44,5 +45,12 @@ void setTemporaryChangedHook(TemporaryChanged hook);
 // (O_TMPFILE), as by default; false makes it the hidden file that file
 // systems without O_TMPFILE get.
 void setUnnamedTemporaries(bool allowed);
+
+// For tests: called on the reading thread before each read of the input, with
+// the number of bytes read so far, so that a test can hold the work at a point
+// of its choosing (the progress of a large file, seen on any machine). None by
+// default.
+using BeforeRead = void (*)(std::uint64_t bytesRead);
+void setBeforeReadHook(BeforeRead hook);
 
 } // namespace tavik

@@ -142,6 +142,14 @@ class Compositor:
         if not self.window:
             self.stop()
             raise AssertionError(f"{kind}'s window did not appear:\n" + read(self.log))
+        # The X window manager places the window as it takes it over, which a
+        # loaded one does a while after the window is made: until then its
+        # place on the screen, where the tests point and look, is not yet its
+        # own, and the manager gives it no focus.
+        if window_manager_running() and not wait_until(lambda: self.managed(self.window), START_TIMEOUT):
+            self.stop()
+            raise AssertionError(f"the X window manager did not take {kind}'s window {self.window:#x} over: "
+                                 + run("xwininfo", "-id", str(self.window), check=False))
 
     # The keysyms the tests press on a headless compositor.
     KEYSYMS = {"alt": 0xffe9, "super": 0xffeb, "shift": 0xffe1, "Up": 0xff52, "Return": 0xff0d, "Tab": 0xff09}
@@ -227,6 +235,14 @@ class Compositor:
         call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", GLib.Variant("(s)", (name,)))
 
     @staticmethod
+    def managed(window):
+        """Whether the X window manager has taken `window` over: listed
+        among its clients, and shown in its frame."""
+        clients = re.findall(r"0x[0-9a-f]+", run("xprop", "-root", "_NET_CLIENT_LIST", check=False).split("=")[-1])
+        return window in {int(client, 16) for client in clients} and "IsViewable" in run(
+            "xwininfo", "-id", str(window), check=False)
+
+    @staticmethod
     def find_window(title):
         """The X window whose name matches the pattern `title`."""
         found = re.search(r"^\s*(0x[0-9a-f]+) \"" + title + r"\": .*\d+x\d+",
@@ -243,7 +259,12 @@ class Compositor:
             run("xdotool", "windowactivate", "--sync", str(self.window), check=False)
             return test_x11.ZelvaneSession.focused() == self.window
         if not wait_until(focused, TIMEOUT, 0.2):
-            raise AssertionError("the nested compositor did not get the focus")
+            holder = test_x11.ZelvaneSession.focused()
+            active = run("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False).strip()
+            raise AssertionError(f"the nested compositor's X window {self.window:#x} did not get the focus: it is on "
+                                 f"{holder if holder is None else hex(holder)}, {active}; the windows:\n"
+                                 + run("xwininfo", "-root", "-tree", check=False) + f"\n{self.kind}'s log:\n"
+                                 + read(self.log)[-3000:])
 
     def stop(self):
         if self.proc.poll() is None:
@@ -290,7 +311,8 @@ class WaylandRun:
             compositor.key()
         # Mapped and holding the keyboard focus.
         if not wait_until(lambda: re.search(r"wl_keyboard" + ID + r"\.enter\(", read(self.log)), START_TIMEOUT):
-            raise AssertionError("Zelvane's window did not get the keyboard focus:\n" + read(self.log)[-3000:])
+            raise AssertionError("Zelvane's window did not get the keyboard focus:\n" + read(self.log)[-3000:]
+                                 + f"\n{compositor.kind}'s log:\n" + read(compositor.log)[-3000:])
         compositor.focus()
 
     def stop(self):
@@ -613,7 +635,7 @@ class OwnTitleBarTest(unittest.TestCase):
         # takes its position only as it enters the window: it enters here.
         run("xdotool", "mousemove", "0", "0")
         self.pointer(*self.park)
-        self.background = self.grab()
+        self.background = self.drawn_background()
         if encoder is True:
             encoder = os.path.join(test_x11.ARGS.fake_bin, "TAVIK.EXE")
         self.z = WaylandRun(self, self.compositor, encoder or None)
@@ -634,6 +656,22 @@ class OwnTitleBarTest(unittest.TestCase):
         self.assertTrue(wait_until(settled, TIMEOUT, 0.2), "the screen did not settle")
         return last[0]
 
+    def drawn_background(self):
+        """The screen once the compositor has drawn its output: until its first
+        frame the output is black (its X window has no background of its
+        own), which neither weston's background nor mutter's is. A grab
+        taken before would make the whole output differ from it."""
+        width = screen_size()[0]
+        left, top, right, bottom = self.area
+
+        def drawn():
+            screen = self.grab()
+            return screen if any(screen[(y * width + left) * 3:(y * width + right) * 3].strip(b"\0")
+                                 for y in range(top, bottom)) else None
+        background = wait_until(drawn, START_TIMEOUT, 0.2)
+        self.assertTrue(background, f"{self.kind} drew nothing on its output")
+        return background
+
     def window_box(self):
         """MAIN's box on the X screen, alone on the output, as (left, top,
         right, bottom), and the height of its title bar: the client area
@@ -641,11 +679,13 @@ class OwnTitleBarTest(unittest.TestCase):
         the box has the size MAIN last set (a loaded compositor may hold a
         frame of its opening animation long enough to look settled)."""
         width = screen_size()[0]
+        seen = [None, None, None]
 
         def measure():
             screen = self.grab()
             box = box_of_change(self.background, screen, width, self.area)
             size = self.window("Zelvane")["geometry"][-1]
+            seen[:] = screen, box, size
             if not box or (box[2] - box[0] + 1, box[3] - box[1] + 1) != size:
                 return None
             left, top, _, bottom = box
@@ -655,8 +695,26 @@ class OwnTitleBarTest(unittest.TestCase):
             ground = pixel(left + 1, bottom - 1)
             return box, next(y for y in range(top, bottom) if pixel(left + 1, y) == ground) - top
         found = wait_until(measure, TIMEOUT, 0.2)
-        self.assertTrue(found, "MAIN is not on the screen at the size it set")
+        if not found:
+            kept = self.keep_grabs("main-not-at-its-size", seen[0])
+            self.fail(f"MAIN is not on the screen at the size it set, {seen[2]}: the screen differs from the "
+                      f"background in {seen[1]} (left, top, right, bottom); the grabs are in {kept}")
         return found
+
+    def keep_grabs(self, name, screen):
+        """The background and `screen` as PNGs in a fresh folder among the
+        artefacts, with the logs, for a failure to be read."""
+        os.makedirs(test_x11.ARGS.artifacts, exist_ok=True)
+        folder = tempfile.mkdtemp(prefix=f"{self.kind}-{name}-", dir=test_x11.ARGS.artifacts)
+        size = "%sx%s" % screen_size()
+        for label, pixels in (("background", self.background), ("screen", screen)):
+            if pixels:
+                subprocess.run(["convert", "-size", size, "-depth", "8", "rgb:-", os.path.join(folder, label + ".png")],
+                               input=pixels, check=False)
+        for path in (self.z.log, self.compositor.log):
+            if os.path.exists(path):
+                shutil.copy(path, folder)
+        return folder
 
     def log(self):
         return Toplevels(read(self.z.log))
@@ -758,12 +816,24 @@ class OwnTitleBarTest(unittest.TestCase):
         origin = self.origin
         start = (left - origin[0] + 40, top - origin[1] + 8)
         self.pointer(*start, "mousedown", "1")
+        # The compositor moves the window only while the button is held:
+        # released before it has Zelvane's request (a loaded Zelvane answers
+        # the press late), the window stays. Held until the compositor began
+        # the move Zelvane asked for: it takes the pointer (weston) or the
+        # keyboard (mutter) from the window.
+        move = r"-> xdg_toplevel" + ID + r"\.move\(wl_seat" + ID
+
+        def moving():
+            log = read(self.z.log)
+            found = re.search(move, log)
+            return found and re.search(r"wl_(?:pointer|keyboard)" + ID + r"\.leave\(", log[found.end():])
+        if not wait_until(moving, TIMEOUT):
+            run("xdotool", "mouseup", "1")
+            self.fail("no move request, or the compositor did not begin the move")
         # A path of motions, as a hand makes, before the release.
         for step in range(1, 11):
             self.pointer(start[0] + 6 * step, start[1] + 4 * step)
         self.pointer(start[0] + 60, start[1] + 40, "mouseup", "1")
-        move = r"-> xdg_toplevel" + ID + r"\.move\(wl_seat" + ID
-        self.assertTrue(wait_until(lambda: re.search(move, read(self.z.log)), TIMEOUT), "no move request")
         self.pointer(*self.park)
         moved = [None]
 
@@ -772,16 +842,17 @@ class OwnTitleBarTest(unittest.TestCase):
             return (moved[0][0] - left, moved[0][1] - top) == (60, 40)
         self.assertTrue(wait_until(followed, TIMEOUT), f"the window moved from {box} to {moved[0]}")
 
-    def click_until(self, place, done):
-        """Clicks at `place` until `done` holds: a loaded compositor still
-        busy with a window's opening can let a click through to nothing.
-        Made again after 10 s without effect, up to three times."""
-        for _ in range(3):
-            self.pointer(*place, "click", "1")
-            if wait_until(done, 10.0):
-                return True
-            print(f"note: a click at {place} had no effect; clicked again", file=sys.stderr)
-        return False
+    def click(self, place, done):
+        """Clicks at `place` once the compositor has brought the pointer there
+        onto Zelvane's window (its log shows the pointer's entry or motion),
+        and waits until `done` holds."""
+        mark = len(read(self.z.log))
+        self.pointer(*place)
+        pointed = r"wl_pointer" + ID + r"\.(?:enter\(\d+, wl_surface" + ID + r", |motion\(\d+, )"
+        if not wait_until(lambda: re.search(pointed, read(self.z.log)[mark:]), TIMEOUT):
+            return False
+        self.pointer(*place, "click", "1")
+        return wait_until(done, TIMEOUT)
 
     def bar_button(self, offset):
         """MAIN's bar button whose centre is `offset` pixels from the
@@ -795,7 +866,7 @@ class OwnTitleBarTest(unittest.TestCase):
                 # The bar's buttons: close at the end, minimise before it.
                 self.start(kind)
                 minimised = r"-> xdg_toplevel" + ID + r"\.set_minimized\("
-                self.assertTrue(self.click_until(self.bar_button(47), lambda: re.search(minimised, read(self.z.log))),
+                self.assertTrue(self.click(self.bar_button(47), lambda: re.search(minimised, read(self.z.log))),
                                 "no minimise request")
                 self.pointer(*self.park)
                 self.assertTrue(wait_until(lambda: box_of_change(self.background, self.grab(), screen_size()[0],
@@ -804,8 +875,11 @@ class OwnTitleBarTest(unittest.TestCase):
                 self.alive()
                 self.doCleanups()
                 self.start(kind)
-                self.assertTrue(self.click_until(self.bar_button(17), lambda: self.z.proc.poll() is not None),
-                                "Zelvane did not end")
+                if not self.click(self.bar_button(17), lambda: self.z.proc.poll() is not None):
+                    stuck = test_x11.where_stuck(self.z.proc.pid) if self.z.proc.poll() is None else "(ended)"
+                    kept = self.keep_grabs("close-did-not-end", self.grab())
+                    self.fail(f"Zelvane did not end on a click on its bar's close button; the logs are in {kept}; "
+                              f"its threads:\n{stuck}")
                 self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
                 self.doCleanups()
 
@@ -1102,6 +1176,7 @@ class StartupNotificationTest(unittest.TestCase):
                 if self.wm.poll() is None:
                     break
         self.assertTrue(window_manager_running(), f"no window manager (status {self.wm.poll()}):\n" + read(wm_log))
+        self.assertTrue(test_x11.wait_for_window_manager(), "metacity took no window over:\n" + read(wm_log))
         monitor = os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "startup_monitor")
         self.messages = os.path.join(self.folder, "messages")
         with open(self.messages, "w") as out:

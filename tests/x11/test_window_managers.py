@@ -215,6 +215,8 @@ class ManagerDisplay:
             raise AssertionError(f"{manager.name} did not take over the screen:\n" + read(self.log))
         if self.proc.poll() is not None:
             raise AssertionError(f"{manager.name} ended (status {self.proc.poll()}):\n" + read(self.log))
+        if not x.wait_for_window_manager():
+            raise AssertionError(f"{manager.name} took no window over:\n" + read(self.log))
         supported = run("xprop", "-root", "_NET_SUPPORTED", check=False)
         self.supported = set(re.findall(r"_NET_[A-Z_]+", supported.split("=", 1)[-1]))
 
@@ -243,7 +245,15 @@ def one_window(test, title, what):
     """The one visible window of that title. Under fluxbox xdotool was seen
     to find two for a moment, once under a loaded machine: wait for one."""
     found = wait_until(lambda: len(visible_windows(title)) == 1 and visible_windows(title))
-    test.assertTrue(found, f"{what}: {len(visible_windows(title))} windows titled {title!r}")
+    if not found:
+        count = len(visible_windows(title))
+        windows = run("xwininfo", "-root", "-tree", check=False)
+        # Whether the manager had the request all along and only waited for
+        # an event to wake it.
+        run("xprop", "-root", "-f", "_ZELVANE_NUDGE", "8s", "-set", "_ZELVANE_NUDGE", "1", check=False)
+        nudged = "appeared" if wait_until(lambda: visible_windows(title), 10) else "did not appear either"
+        test.fail(f"{what}: {count} windows titled {title!r}; after a change on the root window it {nudged}; "
+                  f"the windows:\n{windows}")
     return found[0]
 
 
@@ -289,7 +299,11 @@ class WindowManagerTest(unittest.TestCase):
         # No encoder at first, so that OK shows the ERROR box.
         bin_dir = os.path.join(folder, "bin")
         os.mkdir(bin_dir)
-        z = x.ZelvaneSession(bin_dir=bin_dir, cwd=folder)
+        try:
+            z = x.ZelvaneSession(bin_dir=bin_dir, cwd=folder)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}\n{manager.name}'s threads:\n{x.where_stuck(display.proc.pid)}\n"
+                                 f"its log:\n{read(display.log)[-3000:]}") from None
         self.addCleanup(z.close)
         main = z.window
 

@@ -233,7 +233,8 @@ class EndingTest(unittest.TestCase):
         self.check_ends(lambda z: z.key("alt+F4"))
 
     def test_encoder_outlives_zelvane(self):
-        z = ZelvaneSession(extra_env={"ZELVANE_FAKE_SLEEP_MS": "4000"})
+        # Alive until killed here, however long Zelvane takes to end.
+        z = ZelvaneSession(extra_env={"ZELVANE_FAKE_SLEEP_MS": "600000"})
         self.addCleanup(z.close)
         z.key("Return")
         record = z.read_record()
@@ -526,6 +527,12 @@ class UnusableScaleTest(unittest.TestCase):
                     self.assertTrue(windows and proc.poll() is None, f"no window (exit status {proc.poll()})")
                     width, height = window_geometry(windows[0])[2:]
                     self.assertTrue(100 < width < 2000 and 50 < height < 2000, (width, height))
+                    # Escape while the work runs cancels it (status 1), and a
+                    # loaded machine shows the window before the result: the
+                    # window grows to show the Morse text (320 high at least)
+                    # once the result is there.
+                    self.assertTrue(wait_until(lambda: window_geometry(windows[0])[3] >= 320),
+                                    f"no result shown: the window is {window_geometry(windows[0])[2:]}")
                     run("xdotool", "windowactivate", "--sync", str(windows[0]))
                     run("xdotool", "key", "--clearmodifiers", "Escape")
                     self.assertEqual(proc.wait(x11_support.TIMEOUT), 0)

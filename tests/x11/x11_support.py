@@ -50,6 +50,30 @@ def window_manager_running():
     return "window id" in run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False)
 
 
+def wait_for_window_manager(timeout=START_TIMEOUT):
+    """Waits until a window manager has taken over the screen and runs its
+    event loop. openbox owns the screen a while before its loop runs, and what
+    it read off the connection meanwhile waits there until a later event
+    wakes the loop: a window mapped then stays unmapped, unmanaged. A probe
+    window taken over (given a WM_STATE) shows the loop running; each look
+    changes a property of the root window, which wakes it. Returns whether
+    the probe was taken over."""
+    if not wait_until(window_manager_running, timeout):
+        return False
+    name = f"zelvane-wm-probe-{os.getpid()}"
+    probe = subprocess.Popen(["xmessage", "-name", name, "-title", name, "probe"], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def managed():
+        run("xprop", "-root", "-f", "_ZELVANE_WAKE", "8s", "-set", "_ZELVANE_WAKE", "1", check=False)
+        return "window state: Normal" in run("xprop", "-name", name, "WM_STATE", check=False)
+    try:
+        return bool(wait_until(managed, timeout))
+    finally:
+        stop(probe)
+        run("xprop", "-root", "-remove", "_ZELVANE_WAKE", check=False)
+
+
 def xprop(window, *props):
     return run("xprop", "-id", str(window), *props)
 
@@ -160,6 +184,21 @@ def children(pid):
     return found
 
 
+def where_stuck(pid):
+    """What a running process is doing, for a failure's message: each
+    thread's stack as gdb reads it, or the kernel's wait channels without
+    gdb."""
+    if subprocess.run(["sh", "-c", "command -v gdb"], capture_output=True).returncode == 0:
+        proc = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"],
+                              capture_output=True, text=True, timeout=120, check=False)
+        return "\n".join(line for line in proc.stdout.splitlines() if line.startswith(("#", "Thread")))
+    try:
+        return "\n".join(f"thread {task}: {read(f'/proc/{pid}/task/{task}/wchan')}"
+                         for task in os.listdir(f"/proc/{pid}/task"))
+    except OSError:
+        return "(ended)"
+
+
 class ZelvaneSession:
     """One run of Zelvane with the fake encoder recording into a folder."""
 
@@ -177,8 +216,24 @@ class ZelvaneSession:
         found = wait_until(lambda: self.proc.poll() is not None or visible_windows("Zelvane"), START_TIMEOUT)
         if self.proc.poll() is not None or not found:
             status = self.proc.poll()
+            stuck = where_stuck(self.proc.pid) if status is None else ""
+            windows = run("xwininfo", "-root", "-tree", check=False) + "".join(
+                run("xwininfo", "-id", window, check=False)
+                for window in re.findall(r"^\s*(0x[0-9a-f]+) \"Zelvane\"", run("xwininfo", "-root", "-tree", check=False),
+                                         re.M))
+            nudged = ""
+            if status is None:
+                # Whether the window manager had the request all along and
+                # only waited for an event to wake it.
+                run("xprop", "-root", "-f", "_ZELVANE_NUDGE", "8s", "-set", "_ZELVANE_NUDGE", "1", check=False)
+                nudged = "; after a change on the root window it " + (
+                    "appeared" if wait_until(lambda: visible_windows("Zelvane"), 10) else "did not appear either")
+                self.proc.kill()
+                self.proc.wait()
+            errors = self.proc.stderr.read().decode(errors="replace")[-3000:]
             self.close()
-            raise AssertionError(f"the main window did not appear (exit status {status})")
+            raise AssertionError(f"the main window did not appear (exit status {status}){nudged}; the windows:\n{windows}\n"
+                                 f"Zelvane's threads:\n{stuck}\nits errors:\n{errors}")
         self.window = found[0]
         # Keys typed from here on reach the window: wait for the focus.
         if not wait_until(lambda: self.focused() == self.window):

@@ -237,9 +237,12 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process = {};
-    if (!check::that(CreateProcessW(tavik.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                    folder.c_str(), &startup, &process),
-                     name + ": started")) {
+    const bool started = CreateProcessW(tavik.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        folder.c_str(), &startup, &process);
+    const DWORD startError = GetLastError();
+    if (!check::that(started, name + ": started" + (started ? "" : ", error " + std::to_string(startError)))) {
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
         return;
     }
     HWND window = nullptr;
