@@ -5,8 +5,8 @@
 // to maximise or make full screen, it sets the state and makes the window as
 // large as the screen, whatever its size hints; asked to take the state away,
 // it takes the state alone and leaves the window large. It draws no frames,
-// maps and configures windows as they ask, and gives the focus to the window
-// mapped last. Its _NET_WM_STATE requests are those of the specification,
+// maps and configures windows as they ask (marking them managed with
+// WM_STATE), and gives the focus to the window mapped last. Its _NET_WM_STATE requests are those of the specification,
 // for any state.
 //   state_only_manager
 // Prints "ready" once it manages the screen; fails if another manager does.
@@ -90,6 +90,10 @@ int main()
         switch (event->response_type & 0x7f) {
         case XCB_MAP_REQUEST: {
             const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t *>(event)->window;
+            // Managed, as every manager says: WM_STATE Normal, no icon window.
+            const xcb_atom_t wmState = atom("WM_STATE");
+            const uint32_t normal[] = {1, XCB_WINDOW_NONE};
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2, normal);
             xcb_map_window(connection, window);
             mapped.push_back(window);
             focus(window);

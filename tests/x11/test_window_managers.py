@@ -86,8 +86,14 @@ class Manager:
     the arguments are read; `package` None for one built with the tests."""
 
     def __init__(self, name, command, package, keys=(), home=None, env=None, probe=None, places_dialogs=False,
-                 keeps_maximised=False, ignores_state_requests=False, refocuses=True, lists_stacking=True):
+                 keeps_maximised=False, ignores_state_requests=False, refocuses=True, lists_stacking=True,
+                 probed=True):
         self.name = name
+        # Whether the test waits for a probe window to be taken over before
+        # Zelvane starts (openbox runs its loop only a while after it owns the
+        # screen). Window Maker and pekwm, once the probe had come and gone,
+        # gave About no keys (Return did not close it): they are not probed.
+        self.probed = probed
         self.command = command
         self.package = package
         self.keys = keys  # the manager's own maximise and full-screen keys
@@ -132,8 +138,8 @@ MANAGERS = (
     # fvwm3 lists the skip-pager state but applies no request for it.
     Manager("fvwm3", ["fvwm3"], "fvwm3", home=fvwm3_home, probe="_NET_WM_STATE_STICKY"),
     Manager("blackbox", ["blackbox"], "blackbox"),
-    Manager("wmaker", ["wmaker", "--no-dock", "--no-clip"], "wmaker"),
-    Manager("pekwm", ["pekwm"], "pekwm", ignores_state_requests=True),
+    Manager("wmaker", ["wmaker", "--no-dock", "--no-clip"], "wmaker", probed=False),
+    Manager("pekwm", ["pekwm"], "pekwm", ignores_state_requests=True, probed=False),
     # twm's descendant, which speaks EWMH (twm itself names no states).
     Manager("ctwm", ["ctwm", "-W"], "ctwm", home=ctwm_home, refocuses=False, probe="_NET_WM_STATE_ABOVE",
             lists_stacking=False),
@@ -215,7 +221,7 @@ class ManagerDisplay:
             raise AssertionError(f"{manager.name} did not take over the screen:\n" + read(self.log))
         if self.proc.poll() is not None:
             raise AssertionError(f"{manager.name} ended (status {self.proc.poll()}):\n" + read(self.log))
-        if not x.wait_for_window_manager():
+        if manager.probed and not x.wait_for_window_manager():
             raise AssertionError(f"{manager.name} took no window over:\n" + read(self.log))
         supported = run("xprop", "-root", "_NET_SUPPORTED", check=False)
         self.supported = set(re.findall(r"_NET_[A-Z_]+", supported.split("=", 1)[-1]))
