@@ -8,6 +8,7 @@
 
 #include "about_window.h"
 #include "icon.h"
+#include "test_support.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -154,7 +155,7 @@ void TestIconPalette::pictureStandsOut()
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QApplication::setPalette(scheme(window, text));
     // The toolkit hands the new palette to the widgets on its next turn.
-    QTRY_COMPARE(about.palette().color(QPalette::Window), window);
+    ZELVANE_TRY_COMPARE(about.palette().color(QPalette::Window), window);
     const QRgb ink = checkPicture(about, window);
     if (QTest::currentTestFailed())
         return;
