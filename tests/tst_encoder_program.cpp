@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using zelvane::test::writeFile;
@@ -91,6 +92,23 @@ Run finish(QProcess &process)
 bool isRoot()
 {
     return geteuid() == 0;
+}
+
+// Whether a child can have a mount namespace of its own with /proc unmounted
+// there: root, and not in a chroot, whose root is no mount point to make
+// private.
+bool procCanBeUnmounted()
+{
+    if (!isRoot())
+        return false;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool done = ::unshare(CLONE_NEWNS) == 0
+            && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 && ::umount2("/proc", MNT_DETACH) == 0;
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Runs the encoder in `folder`; as an ordinary user when `unprivileged`, since
@@ -467,16 +485,22 @@ void TestEncoderProgram::lostReport()
     }
     prepare(process, dir_->path(), {});
     if (reportTo == ReportTo::ClosedPipe) {
-        process.setChildProcessModifier([fd = pipeEnds[1]] {
-            ::signal(SIGPIPE, SIG_IGN);
-            ::dup2(fd, STDOUT_FILENO);
-        });
+        process.setChildProcessModifier([fd = pipeEnds[1]] { ::dup2(fd, STDOUT_FILENO); });
     } else {
         process.setStandardOutputFile(QStringLiteral("/dev/full"));
     }
     if (reportTo == ReportTo::FullDiskBoth)
         process.setStandardErrorFile(QStringLiteral("/dev/full"));
-    process.start(QStringLiteral(TAVIK_EXE), {QStringLiteral("a.txt")});
+    if (reportTo == ReportTo::ClosedPipe) {
+        // Ignored by a shell that then becomes the encoder, as nohup or a
+        // script's trap leaves it: Qt 6.8 gives the child SIGPIPE's default
+        // back after the modifier has run.
+        process.start(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("trap '' PIPE; exec \"$0\" a.txt"), QStringLiteral(TAVIK_EXE)});
+    } else {
+        process.start(QStringLiteral(TAVIK_EXE), {QStringLiteral("a.txt")});
+    }
     if (pipeEnds[1] >= 0)
         ::close(pipeEnds[1]);
     QVERIFY(process.waitForFinished(60000));
@@ -786,8 +810,8 @@ void TestEncoderProgram::hostile()
     case Hostile::SignalNoProc:
     case Hostile::IgnoredSignal:
     case Hostile::ClosedStandard: {
-        if (hostile == Hostile::SignalNoProc && !isRoot())
-            QSKIP("unmounting /proc in a mount namespace needs root");
+        if (hostile == Hostile::SignalNoProc && !procCanBeUnmounted())
+            QSKIP("unmounting /proc in a mount namespace needs root, outside a chroot");
         // A pipe as the input holds the encoder mid-work for as long as the
         // test needs: its temporary output is there, and more is to come.
         const QString input = dir_->filePath(QStringLiteral("pipe.txt"));

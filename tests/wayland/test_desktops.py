@@ -1253,6 +1253,16 @@ class StartupNotificationTest(unittest.TestCase):
         self.assertNotEqual(ids[0], ids[1])
 
 
+def namespaces_work():
+    """Whether a mount and network namespace can be had here: not in a
+    chroot, whose root is no mount point (unshare then cannot make the
+    mounts private), where the compositors run without one."""
+    if not hasattr(namespaces_work, "answer"):
+        namespaces_work.answer = subprocess.run(["unshare", "--mount", "--net", "true"],
+                                                capture_output=True).returncode == 0
+    return namespaces_work.answer
+
+
 class KioskCompositorTest(unittest.TestCase):
     """Under the compositors that maximise every window (cage, phoc): Zelvane
     gives the maximised state back, twice at most, and when the compositor
@@ -1290,8 +1300,9 @@ class KioskCompositorTest(unittest.TestCase):
             os.chmod(folder, 0o755)
             os.chown(runtime, 65534, 65534)
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
-            command = ["unshare", "--mount", "--net", "sh", "-c",
-                       'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$@"', "sh"] + command
+            if namespaces_work():
+                command = ["unshare", "--mount", "--net", "sh", "-c",
+                           'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$@"', "sh"] + command
         with open(log, "w") as out:
             proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
                                     start_new_session=True)
@@ -1344,10 +1355,11 @@ class KioskCompositorTest(unittest.TestCase):
             display = os.environ["DISPLAY"].lstrip(":").split(".")[0]
             outside = os.path.join(folder, "x11")
             os.mkdir(outside)
-            command = ["unshare", "--mount", "--net", "sh", "-c",
-                       'mount --bind /tmp/.X11-unix "$0" && mount -t tmpfs tmpfs /tmp/.X11-unix'
-                       ' && touch /tmp/.X11-unix/X"$1" && mount --bind "$0/X$1" /tmp/.X11-unix/X"$1"'
-                       ' && shift && exec "$@"', outside, display] + command
+            if namespaces_work():
+                command = ["unshare", "--mount", "--net", "sh", "-c",
+                           'mount --bind /tmp/.X11-unix "$0" && mount -t tmpfs tmpfs /tmp/.X11-unix'
+                           ' && touch /tmp/.X11-unix/X"$1" && mount --bind "$0/X$1" /tmp/.X11-unix/X"$1"'
+                           ' && shift && exec "$@"', outside, display] + command
         with open(log, "w") as out:
             proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
         self.addCleanup(self.end, proc)
