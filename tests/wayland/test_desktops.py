@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -1263,6 +1264,19 @@ def namespaces_work():
     return namespaces_work.answer
 
 
+def reachable_by_others(path):
+    """Whether a user of no group of ours may run the program at `path`:
+    every folder on the way and the file itself executable by others."""
+    path = os.path.abspath(path)
+    while True:
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+        parent = os.path.dirname(path)
+        if parent == path:
+            return True
+        path = parent
+
+
 class KioskCompositorTest(unittest.TestCase):
     """Under the compositors that maximise every window (cage, phoc): Zelvane
     gives the maximised state back, twice at most, and when the compositor
@@ -1297,6 +1311,9 @@ class KioskCompositorTest(unittest.TestCase):
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("DISPLAY", None)
         if os.getuid() == 0:
+            # cage refuses to run as root: as nobody, who must reach Zelvane.
+            if not reachable_by_others(test_x11.ARGS.zelvane):
+                self.skipTest("as root the compositors run as nobody, who cannot reach the build folder here")
             os.chmod(folder, 0o755)
             os.chown(runtime, 65534, 65534)
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
@@ -1347,6 +1364,9 @@ class KioskCompositorTest(unittest.TestCase):
         env.pop("WAYLAND_DISPLAY", None)
         command = ["cage", "--", test_x11.ARGS.zelvane]
         if os.getuid() == 0:
+            # cage refuses to run as root: as nobody, who must reach Zelvane.
+            if not reachable_by_others(test_x11.ARGS.zelvane):
+                self.skipTest("as root cage runs as nobody, who cannot reach the build folder here")
             os.chmod(folder, 0o755)
             os.chown(runtime, 65534, 65534)
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
