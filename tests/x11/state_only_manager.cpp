@@ -6,8 +6,8 @@
 // large as the screen, whatever its size hints; asked to take the state away,
 // it takes the state alone and leaves the window large. It draws no frames,
 // maps and configures windows as they ask (marking them managed with
-// WM_STATE), and gives the focus to the window mapped last. Its _NET_WM_STATE requests are the standard ones (EWMH),
-// for any state.
+// WM_STATE), and gives the focus to the window mapped last. It takes the
+// standard _NET_WM_STATE requests (EWMH), for any state.
 //   state_only_manager
 // Prints "ready" once it manages the screen; fails if another manager does.
 
