@@ -594,8 +594,11 @@ class CommandLineTest(unittest.TestCase):
                 run("xdotool", "windowactivate", "--sync", str(window))
                 run("xdotool", "key", "--clearmodifiers", "alt+x")
                 self.assertEqual(proc.wait(x11_support.TIMEOUT), 0)
-                lines = proc.stderr.read().splitlines()
-                self.assertEqual(len(lines), 1, f"expected one line on stderr, saw {lines}")
+                # Zelvane's own word, once; beside it the toolkit may log what
+                # it finds of the session (Qt 6.11: no desktop portal on the
+                # bus), in lines of its logging categories.
+                lines = [line for line in proc.stderr.read().splitlines() if not re.match(r"qt\.[\w.]+: ", line)]
+                self.assertEqual(len(lines), 1, f"expected one line of Zelvane's on stderr, saw {lines}")
                 self.assertRegex(lines[0], r"^zelvane: .*argument")
 
     def test_encoder_takes_its_arguments_as_the_name(self):
