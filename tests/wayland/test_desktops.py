@@ -1330,11 +1330,22 @@ class KioskCompositorTest(unittest.TestCase):
             # The compositor's configure that answers the second state given
             # back, acknowledged: by then a loop would have asked again. (The
             # first large state after a give-back may be the report of the
-            # earlier one: the second give-back is the last.)
+            # earlier one: the second give-back is the last.) Or the
+            # compositor has handled the last give-back and answered nothing,
+            # as cage 0.3 and phoc 0.58 do: a frame Zelvane asked for after it
+            # is done, with no configure before.
             text = read(log)
             given_back = list(re.finditer(r"-> " + toplevel + r"\.unset_maximized\(", text))
-            return len(given_back) >= 2 and re.search(r"-> xdg_surface" + ID + r"\.ack_configure\(",
-                                                      text[given_back[1].end():])
+            if len(given_back) >= 2 and re.search(r"-> xdg_surface" + ID + r"\.ack_configure\(",
+                                                  text[given_back[1].end():]):
+                return True
+            if not given_back:
+                return False
+            after = text[given_back[-1].end():]
+            frame = re.search(r"-> wl_surface" + ID + r"\.frame\(new id wl_callback#(\d+)\)", after)
+            done = frame and re.search(r"wl_callback#" + frame.group(1) + r"\.done\(", after[frame.end():])
+            return bool(done) and not re.search(r"\] " + toplevel + r"\.configure\(",
+                                                after[:frame.end() + done.end()])
         self.assertTrue(wait_until(lambda: answered() or proc.poll() is not None, START_TIMEOUT),
                         f"{name}: Zelvane gave no maximised state back:\n" + read(log)[-3000:])
         self.assertIsNone(proc.poll(), f"{name} ended:\n" + read(log)[-3000:])
