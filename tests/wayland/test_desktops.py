@@ -1264,6 +1264,22 @@ def namespaces_work():
     return namespaces_work.answer
 
 
+def group_members(group):
+    """The processes of a process group."""
+    members = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    # The fields after the command's name, which is in parentheses.
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[2]) == group:
+                members.append(int(entry))
+    return members
+
+
 def reachable_by_others(path):
     """Whether a user of no group of ours may run the program at `path`:
     every folder on the way and the file itself executable by others."""
@@ -1423,13 +1439,28 @@ class KioskCompositorTest(unittest.TestCase):
 
     @staticmethod
     def end(proc):
-        if proc.poll() is None:
+        """Ends what the compositor started first (Zelvane, Xwayland): the
+        compositor then ends by itself and removes the X display socket and
+        lock it made in /tmp, which it leaves behind when SIGTERM ends it
+        (cage 0.1 aborts, phoc dies); then its whole group, should it stay."""
+        if proc.poll() is not None:
+            return
+        for pid in group_members(proc.pid):
+            if pid != proc.pid:
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        try:
+            proc.wait(10)
+            return
+        except subprocess.TimeoutExpired:
             os.killpg(proc.pid, signal.SIGTERM)
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                os.killpg(proc.pid, signal.SIGKILL)
-                proc.wait()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
 
 
 if __name__ == "__main__":
