@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 The Zelvane developers
 # SPDX-License-Identifier: MIT
-"""The window system Zelvane and the encoder choose, and the focus handed to
-the encoder: on nested Wayland compositors (weston, mutter) on the private
-X server of scripts/with-x, read from WAYLAND_DEBUG logs, and on X under
+"""The window system Zelvane and the encoder choose, the focus handed to the
+encoder, and Zelvane's windows on Wayland: on nested compositors (weston,
+mutter, sway, KWin, labwc) on the private X server of scripts/with-x and on
+headless ones, read from WAYLAND_DEBUG logs, and on X under
 metacity on an X server of its own, read from the window properties and the
 startup-notification messages. Keys are sent with xdotool to the nested
 compositor's window, as a user's keyboard would."""
@@ -56,6 +57,19 @@ def settled_screenshot(name):
     os.remove(raw)
 
 
+def settled_grab():
+    """The whole X screen as RGB bytes once two grabs in a row agree (the
+    compositor's animations done); None if it did not settle."""
+    last = [None]
+
+    def settled():
+        pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], check=True,
+                                capture_output=True).stdout
+        same, last[0] = pixels == last[0], pixels
+        return same
+    return last[0] if wait_until(settled, TIMEOUT, 0.2) else None
+
+
 def screen_size():
     found = re.search(r"dimensions:\s+(\d+)x(\d+)", run("xdpyinfo"))
     return int(found.group(1)), int(found.group(2))
@@ -74,8 +88,8 @@ class Compositor:
     """A nested Wayland compositor on the X server in DISPLAY."""
 
     def __init__(self, kind, folder):
-        """`kind`: weston, mutter, sway, kwin, or kwin-plain (KWin told to
-        load no decoration plugin)."""
+        """`kind`: weston, mutter, mutter-headless, sway, labwc, kwin, or
+        kwin-plain (KWin told to load no decoration plugin)."""
         self.kind = kind
         self.folder = folder
         self.socket = f"wl-zelvane-{kind}-{os.getpid()}"
@@ -111,6 +125,30 @@ class Compositor:
             env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman")
             self.socket = os.path.join(runtime, "wayland-1")
             title = re.escape("wlroots - X11-1")
+        elif kind == "labwc":
+            # Its own keys and mouse bindings, and one more key for the full
+            # screen, which it binds none to. The inactive title bar drawn as
+            # the active one, so that a grab of the screen differs from the
+            # one before a dialog opened by the dialog alone.
+            config = os.path.join(folder, "labwc")
+            os.mkdir(config)
+            with open(os.path.join(config, "rc.xml"), "w") as f:
+                f.write('<?xml version="1.0"?>\n<labwc_config><keyboard><default/>'
+                        '<keybind key="W-f"><action name="ToggleFullscreen"/></keybind>'
+                        '</keyboard><mouse><default/></mouse></labwc_config>\n')
+            with open(os.path.join(config, "themerc-override"), "w") as f:
+                f.write("window.active.title.bg.color: #dddad6\nwindow.inactive.title.bg.color: #dddad6\n"
+                        "window.active.label.text.color: #000000\nwindow.inactive.label.text.color: #000000\n"
+                        "window.active.button.unpressed.image.color: #000000\n"
+                        "window.inactive.button.unpressed.image.color: #000000\n"
+                        "window.active.border.color: #aaaaaa\nwindow.inactive.border.color: #aaaaaa\n")
+            command = ["labwc", "-C", config]
+            runtime = os.path.join(folder, "labwc-runtime")
+            os.mkdir(runtime, 0o700)
+            env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman")
+            # labwc names its socket wayland-0 or the next free name, in its runtime folder of its own.
+            self.socket = None
+            title = re.escape("wlroots - X11-1")
         else:
             # A copy without the file capability the installed program has,
             # which a container may not grant (exec then fails).
@@ -128,6 +166,10 @@ class Compositor:
                      + r"\))? - Press right control key to grab input")
         with open(self.log, "w") as log:
             self.proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, env=env)
+        if self.socket is None:
+            named = wait_until(lambda: sorted(name for name in os.listdir(runtime)
+                                              if re.fullmatch(r"wayland-\d+", name)), START_TIMEOUT)
+            self.socket = os.path.join(runtime, named[0] if named else "wayland-0")
         path = os.path.join(runtime, self.socket)
         if not wait_until(lambda: os.path.exists(path), START_TIMEOUT):
             self.stop()
@@ -647,15 +689,9 @@ class OwnTitleBarTest(unittest.TestCase):
     def grab(self):
         """The whole X screen as RGB bytes, once two grabs in a row agree (the
         compositor's animations done)."""
-        last = [None]
-
-        def settled():
-            pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], check=True,
-                                    capture_output=True).stdout
-            same, last[0] = pixels == last[0], pixels
-            return same
-        self.assertTrue(wait_until(settled, TIMEOUT, 0.2), "the screen did not settle")
-        return last[0]
+        screen = settled_grab()
+        self.assertTrue(screen, "the screen did not settle")
+        return screen
 
     def drawn_background(self):
         """The screen once the compositor has drawn its output: until its first
@@ -1141,6 +1177,196 @@ class HeadlessMutterTest(WaylandWindowsTest):
                             f"{title} did not close")
             self.alive()
         self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
+
+
+def debian_release():
+    """The Debian release's number, None on the testing release (which has
+    none yet) or another system."""
+    found = re.search(r'^VERSION_ID="?(\d+)', read("/etc/os-release"), re.M)
+    return int(found.group(1)) if found else None
+
+
+class LabwcTest(WaylandWindowsTest):
+    """labwc (Debian 13 on; Debian 12 has none), a stacking compositor that
+    draws the title bars, nested on its wlroots X11 backend: MAIN under
+    labwc's bar at 273 x 79 and at that size after labwc's maximise and
+    full-screen keys, a double click on its bar and a resize drag; About and
+    ERROR MAIN's children at their sizes, placed over MAIN, above it when MAIN
+    is clicked, each giving back the maximised state; the keys as on X. The
+    windows' boxes are read from grabs of the screen, the sizes and states
+    from the WAYLAND_DEBUG log."""
+
+    def setUp(self):
+        if not shutil.which("labwc"):
+            # Debian 12 has no labwc to install: a skip there, in CI too.
+            if debian_release() == 12:
+                self.skipTest("labwc is not in Debian 12's archive; it comes with Debian 13 (apt-get install labwc)")
+            reason = "labwc is not installed (apt-get install labwc)"
+            if os.environ.get("CI"):
+                self.fail(reason)
+            self.skipTest(reason)
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.compositor = Compositor("labwc", folder)
+        self.addCleanup(self.compositor.stop)
+        x, y, width, height = test_x11.window_geometry(self.compositor.window)
+        self.origin = (x, y)
+        self.area = (x, y, x + width, y + height)
+        # The pointer in a corner of the output, out of every window's way.
+        self.park = (width - 3, height - 3)
+        self.pointer(*self.park)
+        self.background = settled_grab()
+        # No encoder: OK shows the ERROR box.
+        self.z = WaylandRun(self, self.compositor, None)
+
+    def pointer(self, x, y, *actions):
+        run("xdotool", "mousemove", "--window", str(self.compositor.window), str(x), str(y), *actions)
+
+    def box(self, before, size):
+        """The box (left, top, right, bottom) on the screen in which it differs
+        from `before`, once that box is `size` (a window's frame) or the
+        deadline passed; the last box seen."""
+        seen = [None]
+
+        def measure():
+            screen = settled_grab()
+            seen[0] = screen and box_of_change(before, screen, screen_size()[0], self.area)
+            return seen[0] and (seen[0][2] - seen[0][0] + 1, seen[0][3] - seen[0][1] + 1) == size
+        wait_until(measure, TIMEOUT, 0.2)
+        return seen[0]
+
+    def frame(self, window):
+        """The box of labwc's frame around `window` at the window's size: its
+        title bar and borders added, as measured on MAIN."""
+        width, height = window["geometry"][-1]
+        return width + self.frame_extra[0], height + self.frame_extra[1]
+
+    def given_back(self, title, action):
+        """Does `action` (labwc's key, a double click on the bar) to `title`:
+        labwc makes the window large, Zelvane gives the state back and the
+        window ends at its own size."""
+        window = self.window(title)
+        size, count = window["geometry"][0], len(window["geometry"])
+        toplevel = r"xdg_toplevel[@#]" + window["toplevel"] + r"\."
+        mark = len(read(self.z.log))
+        action()
+
+        def back():
+            log = read(self.z.log)[mark:]
+            sizes = self.window(title)["geometry"][count:]
+            return (re.search(r"-> " + toplevel + r"unset_(?:maximized|fullscreen)\(", log)
+                    and any(s != size for s in sizes) and sizes[-1] == size)
+        self.assertTrue(wait_until(back, TIMEOUT), f"{title}: expected a large size, the state given back and "
+                        f"{size} again; saw the sizes {self.window(title)['geometry'][count:]}")
+        self.alive()
+
+    def test_windows_and_keys(self):
+        main = self.window("Zelvane")
+        # One title bar, labwc's (xdg-decoration's server-side mode, 2).
+        self.assertEqual(main["geometry"][-1], (273, 79))
+        self.assertRegex(read(self.z.log), r"zxdg_toplevel_decoration_v1" + ID + r"\.configure\(2\)")
+        main_box = wait_until(lambda: box_of_change(self.background, settled_grab(), screen_size()[0], self.area),
+                              TIMEOUT)
+        self.assertTrue(main_box, "MAIN is not on the screen")
+        self.frame_extra = (main_box[2] - main_box[0] + 1 - 273, main_box[3] - main_box[1] + 1 - 79)
+        border = self.frame_extra[0] // 2
+        bar = self.frame_extra[1] - 2 * border
+        settled_screenshot("labwc-main-window")
+        # labwc maximises and makes full screen a window of a fixed size:
+        # each state given back.
+        for name, action in (("maximise key", lambda: self.compositor.key("super+a")),
+                             ("full-screen key", lambda: self.compositor.key("super+f")),
+                             ("double click on the bar", lambda: self.pointer(
+                                 main_box[0] - self.origin[0] + 40, main_box[1] - self.origin[1] + bar // 2,
+                                 "click", "--repeat", "2", "--delay", "80", "1"))):
+            with self.subTest(window="Zelvane", action=name):
+                self.keyboard_on(main)
+                self.given_back("Zelvane", action)
+                self.pointer(*self.park)
+        # A resize drag (Alt and the right button, labwc's binding) leaves the size.
+        self.keyboard_on(main)
+        count = len(self.window("Zelvane")["geometry"])
+        corner = (main_box[2] - self.origin[0] - 5, main_box[3] - self.origin[1] - 5)
+        run("xdotool", "keydown", "alt")
+        self.pointer(*corner, "mousedown", "3")
+        for step in range(1, 11):
+            self.pointer(corner[0] + 8 * step, corner[1] + 6 * step)
+        self.pointer(corner[0] + 80, corner[1] + 60, "mouseup", "3")
+        run("xdotool", "keyup", "alt")
+        self.pointer(*self.park)
+        self.assertEqual(self.box(self.background, self.frame(main)), main_box, "MAIN's frame after a resize drag")
+        self.assertEqual(set(self.window("Zelvane")["geometry"][count:]) - {(273, 79)}, set(),
+                         "MAIN took another size after a resize drag")
+        main_only = settled_grab()
+        # About: Alt+A and Return close it, and leave the focus on About,
+        # so that Return opens it again; Alt+O closes it too.
+        known = len(Toplevels(read(self.z.log)).windows)
+        self.keyboard_on(main)
+        self.compositor.key("alt+a")
+        about = self.window("About Zelvane ")
+        self.check_dialog(about, main, main_box, main_only, (274, 63), border, bar)
+        self.compositor.key("Return")
+        self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).windows[known]["destroyed"], TIMEOUT),
+                        "About did not close on Return")
+        self.keyboard_on(main)
+        self.compositor.key("Return")
+        again = wait_until(lambda: len(Toplevels(read(self.z.log)).windows) > known + 1
+                           and self.window("About Zelvane "), TIMEOUT)
+        self.assertTrue(again, "Return after About closed did not open About again (the focus left its button)")
+        self.keyboard_on(again)
+        self.compositor.key("alt+o")
+        self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).last("About Zelvane ")["destroyed"], TIMEOUT),
+                        "About did not close on Alt+O")
+        # ERROR: Tab takes the focus on to the text box, where Return presses OK.
+        self.keyboard_on(main)
+        self.compositor.key("Tab", "Return")
+        error = self.window("ERROR")
+        self.check_dialog(error, main, main_box, main_only, None, border, bar)
+        self.compositor.key("Return")
+        self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).last("ERROR")["destroyed"], TIMEOUT),
+                        "ERROR did not close on Return")
+        self.keyboard_on(main)
+        self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
+        self.compositor.key("alt+x")
+        self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
+
+    def check_dialog(self, dialog, main, main_box, main_only, size, border, bar):
+        """`dialog` is MAIN's child, at `size` (if given), centred over MAIN's
+        client area as labwc centres a child, gives the maximised state back,
+        and stays above MAIN when MAIN's bar is clicked; it has the keyboard
+        at the end."""
+        title = dialog["title"]
+        self.assertEqual(dialog["parent"], main["toplevel"], f"{title} is not MAIN's child")
+        if re.search(r'global\(\d+, "xdg_wm_dialog_v1"', read(self.z.log)):
+            self.assertTrue(dialog["modal"], f"{title} is not modal to the compositor")
+        if size:
+            self.assertEqual(dialog["geometry"][-1], size)
+        box = self.box(main_only, self.frame(dialog))
+        self.assertEqual(box and (box[2] - box[0] + 1, box[3] - box[1] + 1), self.frame(dialog),
+                         f"{title}'s frame on the screen: the screen differs from MAIN alone in {box}")
+        settled_screenshot(f"labwc-{title.split()[0].lower()}")
+        # labwc centres a child's frame on its parent's client area (its
+        # content, below the bar), to the pixel it rounds to.
+        client = (main_box[0] + border, main_box[1] + border + bar, main_box[2] - border, main_box[3] - border)
+        centre, over = ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2), ((client[0] + client[2]) / 2,
+                                                                        (client[1] + client[3]) / 2)
+        print(f"labwc: {title.strip()}'s frame {box}, centre {centre}; MAIN's frame {main_box}, its client area's "
+              f"centre {over}", file=sys.stderr)
+        self.assertLessEqual(max(abs(centre[0] - over[0]), abs(centre[1] - over[1])), 1,
+                             f"{title}'s frame is not centred on MAIN's client area")
+        self.keyboard_on(dialog)
+        self.given_back(title, lambda: self.compositor.key("super+a"))
+        # A click on MAIN's bar, which the dialog leaves uncovered: the
+        # dialog stays above MAIN, and gets the keyboard back from a click.
+        with_dialog = settled_grab()
+        self.pointer(main_box[0] - self.origin[0] + 40, main_box[1] - self.origin[1] + bar // 2, "click", "1")
+        self.pointer(*self.park)
+        self.assertIsNone(box_of_change(with_dialog, settled_grab(), screen_size()[0], box),
+                          f"{title} was not kept above MAIN when MAIN's bar was clicked")
+        self.alive()
+        if not Toplevels(read(self.z.log)).keyboard_on(dialog):
+            self.pointer(box[0] - self.origin[0] + 10, box[3] - self.origin[1] - 5, "click", "1")
+        self.keyboard_on(dialog)
 
 
 class StartupNotificationTest(unittest.TestCase):
