@@ -86,14 +86,8 @@ class Manager:
     the arguments are read; `package` None for one built with the tests."""
 
     def __init__(self, name, command, package, keys=(), home=None, env=None, probe=None, places_dialogs=False,
-                 keeps_maximised=False, ignores_state_requests=False, refocuses=True, lists_stacking=True,
-                 centring_held=True):
+                 keeps_maximised=False, ignores_state_requests=False, refocuses=True, lists_stacking=True):
         self.name = name
-        # Whether About's centring is held to 1.5 px. Under fluxbox the frame
-        # came to rest 1 to 3 px from the centre in two full runs of three on
-        # a loaded machine (exact when run alone): reported, not held, until
-        # the cause is known.
-        self.centring_held = centring_held
         self.command = command
         self.package = package
         self.keys = keys  # the manager's own maximise and full-screen keys
@@ -120,7 +114,7 @@ class Manager:
 
 
 MANAGERS = (
-    Manager("fluxbox", ["fluxbox"], "fluxbox", ("alt+F10", "alt+F11"), home=fluxbox_home, centring_held=False),
+    Manager("fluxbox", ["fluxbox"], "fluxbox", ("alt+F10", "alt+F11"), home=fluxbox_home),
     Manager("icewm", ["icewm"], "icewm", ("alt+F10", "alt+F11")),
     Manager("openbox", ["openbox", "--sm-disable"], "openbox"),
     Manager("xfwm4", ["xfwm4", "--compositor=off"], "xfwm4", ("alt+F10", "alt+F11")),
@@ -138,6 +132,8 @@ MANAGERS = (
     # fvwm3 lists the skip-pager state but applies no request for it.
     Manager("fvwm3", ["fvwm3"], "fvwm3", home=fvwm3_home, probe="_NET_WM_STATE_STICKY"),
     Manager("blackbox", ["blackbox"], "blackbox"),
+    Manager("wmaker", ["wmaker", "--no-dock", "--no-clip"], "wmaker"),
+    Manager("pekwm", ["pekwm"], "pekwm", ignores_state_requests=True),
     # twm's descendant, which speaks EWMH (twm itself names no states).
     Manager("ctwm", ["ctwm", "-W"], "ctwm", home=ctwm_home, refocuses=False, probe="_NET_WM_STATE_ABOVE",
             lists_stacking=False),
@@ -390,7 +386,7 @@ class WindowManagerTest(unittest.TestCase):
             centred = wait_until(lambda: max(abs(a - b) for a, b in zip(centre(), wanted)) <= 1.5)
             self.report(manager, "About's frame centre", f"{centre()} on a work area centred at {wanted}"
                         + (" (the manager places dialogs itself)" if manager.places_dialogs else ""))
-            if not manager.places_dialogs and manager.centring_held:
+            if not manager.places_dialogs:
                 self.assertTrue(centred, f"About's frame is centred at {centre()}, not at {wanted}")
 
     def check_size_held(self, manager, display, name, window, z):
