@@ -247,13 +247,16 @@ def one_window(test, title, what):
     found = wait_until(lambda: len(visible_windows(title)) == 1 and visible_windows(title))
     if not found:
         count = len(visible_windows(title))
+        # Where the keys went: the X server's focus, and the manager's view.
+        holder = x.ZelvaneSession.focused()
+        active = run("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False).strip()
         windows = run("xwininfo", "-root", "-tree", check=False)
         # Whether the manager had the request all along and only waited for
         # an event to wake it.
         run("xprop", "-root", "-f", "_ZELVANE_NUDGE", "8s", "-set", "_ZELVANE_NUDGE", "1", check=False)
         nudged = "appeared" if wait_until(lambda: visible_windows(title), 10) else "did not appear either"
-        test.fail(f"{what}: {count} windows titled {title!r}; after a change on the root window it {nudged}; "
-                  f"the windows:\n{windows}")
+        test.fail(f"{what}: {count} windows titled {title!r}, not 1; after a change on the root window it {nudged}; "
+                  f"the focus on {holder if holder is None else hex(holder)}, {active}; the windows:\n{windows}")
     return found[0]
 
 
