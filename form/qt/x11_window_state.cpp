@@ -376,20 +376,23 @@ bool isViewable(xcb_connection_t *connection, xcb_window_t window)
     return viewable;
 }
 
-// The top-level window that holds `window`: the manager's frame, or the
-// window itself where the manager adds none; XCB_WINDOW_NONE if it is gone.
-xcb_window_t topLevelOf(xcb_connection_t *connection, xcb_window_t window)
+// The windows that hold `window`, from its parent up to the top-level one
+// (the manager's frame); none where the manager adds no frame, or where the
+// window is gone.
+std::vector<xcb_window_t> ancestorsOf(xcb_connection_t *connection, xcb_window_t window)
 {
+    std::vector<xcb_window_t> ancestors;
     for (;;) {
         xcb_generic_error_t *error = nullptr;
         xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), &error);
         std::free(error);
         if (!tree)
-            return XCB_WINDOW_NONE;
+            return {};
         const xcb_window_t parent = tree->parent, root = tree->root;
         std::free(tree);
         if (parent == root || parent == XCB_WINDOW_NONE)
-            return window;
+            return ancestors;
+        ancestors.push_back(parent);
         window = parent;
     }
 }
@@ -450,7 +453,8 @@ public:
     // The window or its frame was mapped, moved, resized or reparented.
     void changed(xcb_window_t window)
     {
-        if (nativeWindow() == XCB_WINDOW_NONE || (window != nativeWindow() && window != frame_) || pending_)
+        if (nativeWindow() == XCB_WINDOW_NONE || pending_
+            || (window != nativeWindow() && std::find(frame_.begin(), frame_.end(), window) == frame_.end()))
             return;
         pending_ = true;
         // After the toolkit has handled the event itself.
@@ -460,7 +464,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == window_ && event->type() == QEvent::Hide)
+        // Not for a hide before the window was first shown (a change of its
+        // flags hides it).
+        if (watched == window_ && event->type() == QEvent::Hide && viewable_)
             deleteLater();
         return false;
     }
@@ -474,19 +480,23 @@ private:
         const xcb_window_t window = nativeWindow();
         if (window == XCB_WINDOW_NONE)
             return;
-        // The frame's changes from now on come as events; the measures below
-        // read what is there now, so none is lost between.
-        const xcb_window_t top = topLevelOf(connection_, window);
-        if (top == XCB_WINDOW_NONE)
-            return;
-        if (top != frame_ && top != window) {
-            // The toolkit's own window keeps the events it selected.
-            const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-            xcb_change_window_attributes(connection_, top, XCB_CW_EVENT_MASK, &mask);
+        // The changes of the frame and of every window between it and this
+        // one (a manager maps each of them) come as events from now on; the
+        // measures below read what is there now, so none is lost between.
+        const std::vector<xcb_window_t> ancestors = ancestorsOf(connection_, window);
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        for (const xcb_window_t ancestor : ancestors) {
+            if (std::find(frame_.begin(), frame_.end(), ancestor) == frame_.end())
+                // One the manager has destroyed meanwhile is no error to report.
+                std::free(xcb_request_check(
+                    connection_,
+                    xcb_change_window_attributes_checked(connection_, ancestor, XCB_CW_EVENT_MASK, &mask)));
         }
-        frame_ = top;
+        frame_ = ancestors;
+        const xcb_window_t top = ancestors.empty() ? window : ancestors.back();
         if (!isViewable(connection_, window))
-            return; // the frame's map comes
+            return; // the map of the frame, or of a window in it, comes
+        viewable_ = true;
         const QRect native = rectangleOnRoot(connection_, top), client = rectangleOnRoot(connection_, window);
         if (native.isEmpty() || !native.contains(client))
             return; // not yet around the window: the frame's configure comes
@@ -533,8 +543,9 @@ private:
     QWidget *window_;
     QRect area_;
     xcb_connection_t *connection_;
-    xcb_window_t frame_ = XCB_WINDOW_NONE;
+    std::vector<xcb_window_t> frame_; // the windows that hold this one, the frame last
     Layout layout_;
+    bool viewable_ = false;
     bool measured_ = false;
     bool pending_ = false;
     bool awaitingAnswer_ = false;
