@@ -282,6 +282,11 @@ class WindowManagerTest(unittest.TestCase):
                 except Exception:
                     self.screenshot(f"window-manager-{manager.name}-failed")
                     raise
+                finally:
+                    # The row's Zelvane, manager and X server end with the
+                    # row, not with the table: else every row's are still
+                    # running, on one session bus, when the last rows run.
+                    self.doCleanups()
 
     @staticmethod
     def screenshot(name):
