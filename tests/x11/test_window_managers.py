@@ -326,10 +326,11 @@ class WindowManagerTest(unittest.TestCase):
         self.screenshot(f"window-manager-{manager.name}-about")
         self.check_dialog(manager, display, "About", about, z)
         z.key("Return")
-        self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
+        self.assert_closed(display, z, "About Zelvane ")
 
         self.give_focus_back(manager, main)
-        self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from About")
+        self.assertTrue(wait_until(lambda: z.focused() == main),
+                        "the focus did not come back from About" + self.stalled(display, lambda: z.focused() == main))
         before = atoms(main, "_NET_WM_STATE") & STACKING
         if manager.refocuses:
             # From About, where Alt+A left the focus, to the text box; where
@@ -340,14 +341,15 @@ class WindowManagerTest(unittest.TestCase):
         box = one_window(self, "ERROR", "no ERROR box")
         self.check_dialog(manager, display, "ERROR", box, z)
         z.key("Return")
-        self.assertTrue(wait_until(lambda: not visible_windows("ERROR")))
+        self.assert_closed(display, z, "ERROR")
         self.assertTrue(wait_until(lambda: atoms(main, "_NET_WM_STATE") & STACKING == before),
                         f"the ERROR box left {sorted(atoms(main, '_NET_WM_STATE') & STACKING - before)} on MAIN")
 
         # The encoder started after the box comes up focused, above MAIN.
         os.symlink(os.path.join(os.path.dirname(x.ARGS.zelvane), "TAVIK.EXE"), os.path.join(bin_dir, "TAVIK.EXE"))
         self.give_focus_back(manager, main)
-        self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from ERROR")
+        self.assertTrue(wait_until(lambda: z.focused() == main),
+                        "the focus did not come back from ERROR" + self.stalled(display, lambda: z.focused() == main))
         z.key("Return")
         encoder = one_window(self, "TAVIK.EXE - a.txt", "the encoder's window did not come up")
         self.assertTrue(wait_until(lambda: z.focused() == encoder), "the encoder's window has no focus")
@@ -363,7 +365,28 @@ class WindowManagerTest(unittest.TestCase):
         self.report(manager, "after ERROR", f"MAIN holds {sorted(atoms(main, '_NET_WM_STATE') & STACKING) or 'no'}"
                     " stacking state; the encoder's window focused, above MAIN")
         z.key("Return")
-        self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - a.txt")))
+        self.assert_closed(display, z, "TAVIK.EXE - a.txt")
+
+    def assert_closed(self, display, z, title):
+        """Return pressed in the window titled `title`: it closes."""
+        if wait_until(lambda: not visible_windows(title)):
+            return
+        holder = z.focused()
+        threads = x.where_stuck(z.proc.pid)
+        self.fail(f"the window {title!r} did not close on Return (the focus on "
+                  f"{holder if holder is None else hex(holder)})" + self.stalled(display, lambda: not visible_windows(title))
+                  + f"\nZelvane's threads:\n{threads}")
+
+    @staticmethod
+    def stalled(display, condition):
+        """For a failure's message: what the manager was doing, and whether
+        the condition came once an event (a change on the root window) woke
+        the manager."""
+        stack = x.where_stuck(display.proc.pid)
+        run("xprop", "-root", "-f", "_ZELVANE_NUDGE", "8s", "-set", "_ZELVANE_NUDGE", "1", check=False)
+        woken = "held" if wait_until(condition, 10) else "did not hold either"
+        return (f"; after a change on the root window it {woken}; the windows:\n"
+                f"{run('xwininfo', '-root', '-tree', check=False)}\nthe manager's threads:\n{stack}")
 
     def give_focus_back(self, manager, main):
         """Where the manager gives the focus to no window once a dialog has
