@@ -178,14 +178,29 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     setWindowIcon(zelvane::programWindowIcon());
     buildControls();
     buildTimers();
-    // Closed while it works, the program ends: the work may be waiting for
-    // ever (a pipe nobody writes), and cancelling can only be seen between reads.
     connect(this, &QDialog::finished, this, [this] {
-        progress_.cancel = true;
-        if (!done_ && worker_.joinable() && !finished_)
-            endWhileWorking_();
+        stopWork();
         QCoreApplication::quit();
     });
+}
+
+// Closed while it works, the program ends at once where the work waits on its
+// input: that may be for ever (a pipe nobody writes), and cancelling is only
+// seen between reads. Anything else the work does ends soon, with the cancel
+// seen before its next read or with the output in place: it is waited for, so
+// that an output put in place just as the window closes is reported as made.
+void ResultWindow::stopWork()
+{
+    progress_.cancel = true;
+    if (done_)
+        return;
+    if (!finished_ && worker_.joinable() && progress_.reading.exchange(false)) {
+        endWhileWorking_();
+        return;
+    }
+    if (worker_.joinable())
+        worker_.join();
+    done_ = true;
 }
 
 void ResultWindow::buildControls()
@@ -246,12 +261,10 @@ void ResultWindow::buildTimers()
 
 ResultWindow::~ResultWindow()
 {
-    progress_.cancel = true;
     // The event loop can also end while the work runs: Qt 6.11 ends it when
-    // the X connection breaks, where older Qt ended the process. The read may
-    // never return, so the program ends here as closing the window ends it.
-    if (!done_ && worker_.joinable() && !finished_)
-        endWhileWorking_();
+    // the X connection breaks, where older Qt ended the process. The work
+    // ends as closing the window ends it.
+    stopWork();
 }
 
 void ResultWindow::start()
@@ -264,6 +277,8 @@ void ResultWindow::start()
 
 void ResultWindow::finish()
 {
+    if (done_)
+        return; // closed meanwhile: the result was taken then
     timer_->stop();
     appearTimer_->stop();
     if (worker_.joinable())

@@ -9,6 +9,7 @@ metacity on an X server of its own, read from the window properties and the
 startup-notification messages. Keys are sent with xdotool to the nested
 compositor's window, as a user's keyboard would."""
 
+import json
 import os
 import re
 import shutil
@@ -244,21 +245,17 @@ class Compositor:
                 continue
             press(combination)
 
-    def impose(self, state, title):
-        """Makes the window `title` maximised or full screen, as the
-        compositor's own command does: sway's, or a KWin script."""
-        if self.kind == "sway":
-            socket = next(os.path.join(os.path.dirname(self.socket), name)
-                          for name in os.listdir(os.path.dirname(self.socket)) if name.startswith("sway-ipc."))
-            run("swaymsg", "-s", socket, f'[title="^{re.escape(title)}$"] fullscreen enable')
-            return
+    def sway_socket(self):
+        return next(os.path.join(os.path.dirname(self.socket), name)
+                    for name in os.listdir(os.path.dirname(self.socket)) if name.startswith("sway-ipc."))
+
+    def kwin_script(self, body):
+        """Runs `body` as a KWin script, with `all` the list of its windows;
+        its print() goes to KWin's log."""
         from gi.repository import Gio, GLib
-        change = "w.fullScreen = true;" if state == "full screen" else "w.setMaximize(true, true);"
-        script = os.path.join(self.folder, "impose.js")
+        script = os.path.join(self.folder, "script.js")
         with open(script, "w") as f:
-            # KWin drops the blanks at a caption's end.
-            f.write("const all = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
-                    f"for (const w of all) if (w.caption.trim() === {title.strip()!r}) {{ {change} }}\n")
+            f.write("const all = workspace.windowList ? workspace.windowList() : workspace.clientList();\n" + body)
         bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 
         def call(path, interface, method, arguments=None):
@@ -276,6 +273,36 @@ class Compositor:
         else:
             raise AssertionError("KWin ran no script")
         call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", GLib.Variant("(s)", (name,)))
+        return name
+
+    def lists(self, title):
+        """Whether the compositor has the window `title` in its list of
+        windows, which a compositor still setting up a new window may not
+        have it in yet: sway's tree, or KWin's list as a script that only
+        looks at it says in KWin's log."""
+        if self.kind == "sway":
+            def named(node):
+                return node.get("name") == title or any(
+                    named(child) for child in node.get("nodes", []) + node.get("floating_nodes", []))
+            return named(json.loads(run("swaymsg", "-s", self.sway_socket(), "-r", "-t", "get_tree")))
+        # KWin drops the blanks at a caption's end.
+        token = time.monotonic_ns()
+        self.kwin_script(f"print('zelvane-listed {token} ' + all.filter(w => w.caption.trim() === "
+                         f"{title.strip()!r}).length);\n")
+        answer = r"zelvane-listed " + str(token) + r" (\d+)"
+        if not wait_until(lambda: re.search(answer, read(self.log)), TIMEOUT):
+            raise AssertionError("KWin's script printed no answer into its log:\n" + read(self.log)[-2000:])
+        return int(re.search(answer, read(self.log)).group(1)) > 0
+
+    def impose(self, state, title):
+        """Makes the window `title` maximised or full screen, as the
+        compositor's own command does: sway's, or a KWin script."""
+        if self.kind == "sway":
+            run("swaymsg", "-s", self.sway_socket(), f'[title="^{re.escape(title)}$"] fullscreen enable')
+            return
+        change = "w.fullScreen = true;" if state == "full screen" else "w.setMaximize(true, true);"
+        # KWin drops the blanks at a caption's end.
+        self.kwin_script(f"for (const w of all) if (w.caption.trim() === {title.strip()!r}) {{ {change} }}\n")
 
     @staticmethod
     def managed(window):
@@ -1101,22 +1128,20 @@ class CompositorTitleBarTest(WaylandWindowsTest):
     def check_given_back(self, window, size, state):
         """The compositor imposes `state` on `window`: Zelvane asks to leave it
         and ends at its own size, and keeps running."""
+        # Imposed once the compositor lists the window: one still setting up
+        # a new window may not have it yet, and would do nothing.
+        self.assertTrue(wait_until(lambda: self.compositor.lists(window["title"]), TIMEOUT),
+                        f"{self.compositor.kind} never listed the window {window['title']!r}")
         mark = len(read(self.z.log))
         leave = r"-> xdg_toplevel[@#]" + window["toplevel"] + r"\.unset_(fullscreen|maximized)\("
-        # Imposed again every two seconds until Zelvane answers: a compositor
-        # still setting up a new window may not have it in its list yet.
-        imposed = [0.0]
+        self.compositor.impose(state, window["title"])
 
         def back():
             log = read(self.z.log)
-            if not re.search(leave, log[mark:]):
-                if time.monotonic() - imposed[0] > 2:
-                    self.compositor.impose(state, window["title"])
-                    imposed[0] = time.monotonic()
-                return False
-            return Toplevels(log).last(window["title"])["geometry"][-1] == size
+            return re.search(leave, log[mark:]) and Toplevels(log).last(window["title"])["geometry"][-1] == size
         self.assertTrue(wait_until(back, TIMEOUT),
-                        f"{window['title']} in {state}: sizes {Toplevels(read(self.z.log)).last(window['title'])}")
+                        f"{window['title']} in {state}: expected it to ask to leave the state and come back to "
+                        f"{size}; sizes {Toplevels(read(self.z.log)).last(window['title'])}")
         self.alive()
 
     def check_new_global(self):
@@ -1124,8 +1149,7 @@ class CompositorTitleBarTest(WaylandWindowsTest):
         only the toolkit's registry: a registry of Zelvane's own left on the
         event queue it freed takes the announcement onto freed memory
         (Zelvane ended with SIGSEGV on Debian 12 and on testing)."""
-        socket = next(os.path.join(os.path.dirname(self.compositor.socket), name)
-                      for name in os.listdir(os.path.dirname(self.compositor.socket)) if name.startswith("sway-ipc."))
+        socket = self.compositor.sway_socket()
         outputs = len(re.findall(r'\.global\(\d+, "wl_output"', read(self.z.log)))
         run("swaymsg", "-s", socket, "create_output")
         announced = wait_until(lambda: len(re.findall(r'\.global\(\d+, "wl_output"', read(self.z.log))) > outputs,

@@ -900,13 +900,19 @@ void folderPage(const std::wstring &installer, const std::wstring &drive)
         const HWND next = GetDlgItem(setup.frame, 1);
         waitFor([&] { return IsWindowEnabled(next) != FALSE; });
         PostMessageW(setup.frame, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), reinterpret_cast<LPARAM>(next));
+        // The next page is there once a page other than this one is shown:
+        // while the installer changes pages there is a moment with none,
+        // and a click then would be taken by the page after (the folder
+        // page's Next starts the installation).
         waitFor([&] {
-            return folderBox(setup.frame) != nullptr
-                || FindWindowExW(setup.frame, nullptr, L"#32770", nullptr) != shown;
+            const HWND now = FindWindowExW(setup.frame, nullptr, L"#32770", nullptr);
+            return folderBox(setup.frame) != nullptr || (now && now != shown && IsWindowVisible(now));
         });
     }
     if (check::that(setup.folder != nullptr, "the folder page is reached")) {
         const HWND next = GetDlgItem(setup.frame, 1);
+        // Any page's change after this one would leave the folder box gone.
+        const auto folderGone = [&] { return IsWindow(setup.folder) ? "" : ", the folder page gone"; };
         check::that(waitFor([&] { return IsWindowEnabled(next) != FALSE; }),
                     "the folder page: Next enabled for " + toUtf8(drive) + "\\Tools\\Zelvane");
         const struct
@@ -931,8 +937,8 @@ void folderPage(const std::wstring &installer, const std::wstring &drive)
             const bool told = (text.find(L"cannot be installed") != std::wstring::npos) != c.allowed;
             check::that(changed && told,
                         "the folder page: Next " + std::string(c.allowed ? "enabled" : "disabled") + " for "
-                            + toUtf8(c.folder) + (changed ? "" : ", but it is not") + ", the text above it "
-                            + show(text));
+                            + toUtf8(c.folder) + (changed ? "" : ", but it is not") + folderGone()
+                            + ", the text above it " + show(text));
         }
     }
     // Nothing was installed yet: the installer is ended where it stands.
