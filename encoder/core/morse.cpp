@@ -214,6 +214,20 @@ constexpr std::array<FastLead, 256> fastLeads = makeFastLeads(false);
 constexpr std::array<FastLead, 256> blockLeads = makeFastLeads(true);
 
 #if TAVIK_BLOCKS
+// The bits set, without the C library's call where the instruction is not
+// in the baseline.
+constexpr std::uint64_t bitsSet(std::uint64_t x)
+{
+#if defined(__POPCNT__)
+    return static_cast<std::uint64_t>(std::popcount(x));
+#else
+    x -= (x >> 1) & 0x5555'5555'5555'5555u;
+    x = (x & 0x3333'3333'3333'3333u) + ((x >> 2) & 0x3333'3333'3333'3333u);
+    x = (x + (x >> 4)) & 0x0F0F'0F0F'0F0F'0F0Fu;
+    return (x * 0x0101'0101'0101'0101u) >> 56;
+#endif
+}
+
 // What each of 64 bytes is, a bit per byte: beyond ASCII, a continuation
 // byte (80 to BF), E0 or more, F0 or more, a line break, a blank.
 struct BlockMasks
@@ -349,7 +363,7 @@ void MorseEncoder::countNewKey(std::uint32_t key)
     } else if (keys_ < maxKeys) {
         // Not listed, but found at once the next time.
         slotKeys_[slot] = key;
-        slotIndex_[slot] = unlisted;
+        slotIndex_[slot] = static_cast<std::uint8_t>(unlisted + keys_ % unlistedCounts);
         ++keys_;
     }
 }
@@ -678,14 +692,14 @@ std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned c
 
         const std::uint64_t starts = ascii | leads;
         const std::uint64_t before = stats_.characters;
-        stats_.characters += static_cast<std::uint64_t>(std::popcount(starts));
-        stats_.encoded += static_cast<std::uint64_t>(std::popcount(codes));
-        stats_.unknown += static_cast<std::uint64_t>(std::popcount(leads & ~codedLeads & ~blankLeads));
+        stats_.characters += bitsSet(starts);
+        stats_.encoded += bitsSet(codes);
+        stats_.unknown += bitsSet(leads & ~codedLeads & ~blankLeads);
         if (m.newline != 0) {
-            stats_.lines += static_cast<std::uint64_t>(std::popcount(m.newline));
+            stats_.lines += bitsSet(m.newline);
             const int last = 63 - std::countl_zero(m.newline);
             const std::uint64_t upToLast = last == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << last) - 1;
-            lineStart_ = before + static_cast<std::uint64_t>(std::popcount(starts & upToLast));
+            lineStart_ = before + bitsSet(starts & upToLast);
         }
         if (const std::uint64_t events = codes | blanks | m.newline; events != 0) {
             const std::uint64_t last = std::uint64_t{1} << (63 - std::countl_zero(events));

@@ -188,16 +188,19 @@ private:
     static constexpr std::size_t slotCount = 4096;
     static constexpr std::size_t maxKeys = slotCount / 4;      // the table stays sparse
     static constexpr std::uint32_t emptySlot = 0xFFFF'FFFF;    // no character's key
-    static constexpr std::uint8_t unlisted = maxListedInPiece; // the count of keys not listed
+    // The counts of keys not listed: sixteen, so that characters of other
+    // scripts in a row add to different ones, not each to the one before.
+    static constexpr std::uint8_t unlisted = maxListedInPiece;
+    static constexpr std::size_t unlistedCounts = 16;
     // The count of characters the block loop cannot take: those beyond ASCII
     // with a code or that are blanks (their keys are in the table with this
     // place), and keys not found at once.
-    static constexpr std::uint8_t unusual = maxListedInPiece + 1;
+    static constexpr std::uint8_t unusual = unlisted + unlistedCounts;
     // The counts of the blanks and of the characters with a code beyond
     // ASCII that the block loop takes (U+0080 to U+00FF).
-    static constexpr std::uint8_t unusualCode = maxListedInPiece + 2;
-    static constexpr std::uint8_t unusualBlank = maxListedInPiece + 3;
-    static_assert(maxListedInPiece + 3 < 255 && maxListedInPiece <= maxKeys);
+    static constexpr std::uint8_t unusualCode = unusual + 1;
+    static constexpr std::uint8_t unusualBlank = unusual + 2;
+    static_assert(unusualBlank < 255 && maxListedInPiece <= maxKeys);
     static std::size_t slotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 20; }
     // Encodes 64-byte blocks from `p` while each is plain (see morse.cpp),
     // and stops before the first that is not, or with fewer than 67 bytes left.
@@ -229,11 +232,11 @@ private:
     bool atTextStart_ = true;
     std::size_t listLimit_ = maxListed;
     // The keys seen, and for each its place in stats_.unknownCharacters, or
-    // `unlisted`.
+    // one of the `unlisted`.
     std::uint32_t slotKeys_[slotCount];
     std::uint8_t slotIndex_[slotCount];
     std::size_t keys_ = 0;
-    std::uint64_t keyCounts_[maxListedInPiece + 4] = {}; // by place in the list, then the others above
+    std::uint64_t keyCounts_[unusualBlank + 1] = {}; // by place in the list, then the others above
     const NonAsciiCodes *codes_;
     const bool *latin1NoCode_;
     // Whether every character beyond U+00FF has no code, as in the standard
