@@ -124,6 +124,37 @@ const std::array<ByteEntry, 256> &byteTable()
     return bytes;
 }
 
+// A code with the separator before it, for each ASCII byte and gap state
+// (4 a byte, the last unused), stored whole in one go; or a line break; or
+// marked slow, for ASCII with no code.
+struct alignas(16) GapCode
+{
+    char bytes[14];
+    std::uint8_t slow;
+    std::uint8_t length;
+};
+static_assert(sizeof(GapCode) == 16);
+
+const std::array<GapCode, 128 * 4> &gapCodes()
+{
+    static const std::array<GapCode, 128 * 4> codes = [] {
+        std::array<GapCode, 128 * 4> t{};
+        for (std::size_t byte = 0; byte < 128; ++byte) {
+            const ByteEntry &entry = byteTable()[byte];
+            for (std::size_t gap = 0; gap < 3; ++gap) {
+                GapCode &code = t[byte * 4 + gap];
+                code.slow = entry.slow;
+                const std::size_t separator = entry.isCode ? separatorLength[gap] : 0;
+                std::memcpy(code.bytes, separators[gap], separator);
+                std::memcpy(code.bytes + separator, entry.code, entry.length);
+                code.length = static_cast<std::uint8_t>(separator + entry.length);
+            }
+        }
+        return t;
+    }();
+    return codes;
+}
+
 std::string invalidByteText(unsigned char byte)
 {
     return "\\x" + hexadecimal(byte, 2);
@@ -233,6 +264,9 @@ constexpr std::uint64_t bitsSet(std::uint64_t x)
 struct BlockMasks
 {
     std::uint64_t high = 0, continuation = 0, from3 = 0, from4 = 0, newline = 0, blank = 0;
+    // The leads whose next byte has a narrower range (E0, ED, F0, F4), and
+    // the bytes that lead nothing (C0, C1, F5 to FF).
+    std::uint64_t rare = 0;
 };
 
 inline BlockMasks masksOf(const unsigned char *p)
@@ -241,6 +275,8 @@ inline BlockMasks masksOf(const unsigned char *p)
     const __m128i below80 = _mm_set1_epi8(-64), fromE0 = _mm_set1_epi8(-33), fromF0 = _mm_set1_epi8(-17);
     const __m128i newline = _mm_set1_epi8('\n'), space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
     const __m128i four = _mm_set1_epi8(4), zero = _mm_setzero_si128();
+    const __m128i e0 = _mm_set1_epi8(-32), ed = _mm_set1_epi8(-19), f0 = _mm_set1_epi8(-16), f4 = _mm_set1_epi8(-12);
+    const __m128i notLowest = _mm_set1_epi8(-2), c0 = _mm_set1_epi8(-64);
     for (int k = 0; k < 4; ++k) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
         const auto bits = [k](__m128i x) {
@@ -255,6 +291,10 @@ inline BlockMasks masksOf(const unsigned char *p)
         // \t \v \f \r: 9 to 13, the line break (10) aside.
         const __m128i controls = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, tab), four), zero);
         m.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_andnot_si128(lineBreak, controls)));
+        const __m128i narrow = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, e0), _mm_cmpeq_epi8(v, ed)),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, f0), _mm_cmpeq_epi8(v, f4)));
+        const __m128i none = _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, notLowest), c0), _mm_cmpgt_epi8(v, f4));
+        m.rare |= bits(_mm_or_si128(narrow, none)); // F5 and more are above F4, as E0 to F4 are not
     }
     m.from3 &= m.high; // the signed comparisons took ASCII too
     m.from4 &= m.high;
@@ -603,30 +643,42 @@ std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned c
         // Each lead is followed by as many continuation bytes as it says (the
         // leads check their own); no continuation byte follows anything else.
         const std::uint64_t continued = leads << 1 | m.from3 << 2 | m.from4 << 3;
-        if (m.continuation & ~continued)
+        if (m.continuation != continued)
+            break;
+        // What the masks do not tell: the range of the byte after a rare
+        // lead, and the bytes of a last character that ends past the block.
+        std::uint64_t checked = leads & m.rare;
+        if (leads >> 61)
+            checked |= std::uint64_t{1} << (63 - std::countl_zero(leads));
+        std::uint32_t invalid = 0;
+        for (; checked != 0; checked &= checked - 1) {
+            const int i = std::countr_zero(checked);
+            std::uint32_t bytes4;
+            std::memcpy(&bytes4, q + i, 4); // the first byte lowest: this is x86
+            const FastLead &lead = blockLeads[bytes4 & 0xFFu];
+            invalid |= ((bytes4 & lead.mask) ^ lead.fixed) | static_cast<std::uint32_t>((bytes4 & lead.any) == 0);
+        }
+        if (invalid != 0)
             break;
         // Characters beyond ASCII first: whether the block is plain, and which
         // of them are codes or blanks.
         const auto countLeads = [&](int by) {
-            std::uint32_t invalid = 0;
             for (std::uint64_t l = leads; l != 0; l &= l - 1) {
                 const int i = std::countr_zero(l);
                 std::uint32_t bytes4;
-                std::memcpy(&bytes4, q + i, 4); // the first byte lowest: this is x86
-                const FastLead &lead = blockLeads[bytes4 & 0xFFu];
-                invalid |= ((bytes4 & lead.mask) ^ lead.fixed) | static_cast<std::uint32_t>((bytes4 & lead.any) == 0);
-                const std::uint32_t key = bytes4 & lead.keep;
+                std::memcpy(&bytes4, q + i, 4);
+                const std::uint32_t key = bytes4 & blockLeads[bytes4 & 0xFFu].keep;
                 std::size_t slot = slotOf(key);
                 slot = slotKeys_[slot] == key ? slot : (slot + 1) % slotCount;
                 keyCounts_[slotKeys_[slot] == key ? slotIndex_[slot] : unusual] += static_cast<std::uint64_t>(by);
             }
-            return invalid;
         };
         const auto giveBack = [&] {
             countLeads(-1);
             keyCounts_[unusual] = keyCounts_[unusualCode] = keyCounts_[unusualBlank] = 0;
         };
-        if (countLeads(1) != 0 || keyCounts_[unusual] != 0) {
+        countLeads(1);
+        if (keyCounts_[unusual] != 0) {
             giveBack();
             break;
         }
@@ -665,25 +717,38 @@ std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned c
 
         char *o = out;
         std::uint32_t unusualBytes = 0;
-        const NonAsciiCodes::PaddedCode *const latin1 = codes_->latin1Padded();
-        for (std::uint64_t items = codes | m.newline; items != 0; items &= items - 1) {
-            const int i = std::countr_zero(items);
-            const ByteEntry &entry = bytes[q[i]];
-            const auto coded = static_cast<std::uint32_t>((codedLeads >> i) & 1u);
-            unusualBytes |= entry.slow & (coded ^ 1u); // a lead's own entry is slow
-            const char *code = entry.code;
-            std::size_t length = entry.length;
-            if (coded != 0) [[unlikely]] {
-                // U+0080 to U+00FF: the lead's lowest bit and the next byte's low six.
-                const NonAsciiCodes::PaddedCode &padded = latin1[((q[i] & 1u) << 6) | (q[i + 1] & 0x3Fu)];
-                code = padded.code;
-                length = padded.length;
+        const std::uint64_t items = codes | m.newline;
+        if (codedLeads == 0) [[likely]] {
+            const GapCode *const gapCode = gapCodes().data();
+            for (std::uint64_t left = items; left != 0; left &= left - 1) {
+                const int i = std::countr_zero(left);
+                const std::uint32_t g = ((letterGaps >> i) & 1u) | (((wordGaps >> i) & 1u) << 1);
+                const GapCode &code = gapCode[q[i] * 4u + g];
+                std::memcpy(o, code.bytes, 16);
+                o += code.length;
+                unusualBytes |= code.slow;
             }
-            const std::uint32_t g = ((letterGaps >> i) & 1u) | (((wordGaps >> i) & 1u) << 1);
-            std::memcpy(o, separators[g], 4);
-            o += separatorLength[g];
-            std::memcpy(o, code, 8);
-            o += length;
+        } else {
+            const NonAsciiCodes::PaddedCode *const latin1 = codes_->latin1Padded();
+            for (std::uint64_t left = items; left != 0; left &= left - 1) {
+                const int i = std::countr_zero(left);
+                const ByteEntry &entry = bytes[q[i]];
+                const auto coded = static_cast<std::uint32_t>((codedLeads >> i) & 1u);
+                unusualBytes |= entry.slow & (coded ^ 1u); // a lead's own entry is slow
+                const char *code = entry.code;
+                std::size_t length = entry.length;
+                if (coded != 0) {
+                    // U+0080 to U+00FF: the lead's lowest bit and the next byte's low six.
+                    const NonAsciiCodes::PaddedCode &padded = latin1[((q[i] & 1u) << 6) | (q[i + 1] & 0x3Fu)];
+                    code = padded.code;
+                    length = padded.length;
+                }
+                const std::uint32_t g = ((letterGaps >> i) & 1u) | (((wordGaps >> i) & 1u) << 1);
+                std::memcpy(o, separators[g], 4);
+                o += separatorLength[g];
+                std::memcpy(o, code, 8);
+                o += length;
+            }
         }
         if (unusualBytes != 0) {
             giveBack();

@@ -186,8 +186,8 @@ private:
     void listUnknown(std::size_t slot, std::uint32_t key);
     void clearListed();
     static constexpr std::size_t slotCount = 4096;
-    static constexpr std::size_t maxKeys = slotCount / 4;      // the table stays sparse
-    static constexpr std::uint32_t emptySlot = 0xFFFF'FFFF;    // no character's key
+    static constexpr std::size_t maxKeys = slotCount / 4;   // the table stays sparse
+    static constexpr std::uint32_t emptySlot = 0xFFFF'FFFF; // no character's key
     // The counts of keys not listed: sixteen, so that characters of other
     // scripts in a row add to different ones, not each to the one before.
     static constexpr std::uint8_t unlisted = maxListedInPiece;
