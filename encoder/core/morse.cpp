@@ -722,7 +722,7 @@ std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned c
             const GapCode *const gapCode = gapCodes().data();
             for (std::uint64_t left = items; left != 0; left &= left - 1) {
                 const int i = std::countr_zero(left);
-                const std::uint32_t g = ((letterGaps >> i) & 1u) | (((wordGaps >> i) & 1u) << 1);
+                const auto g = static_cast<std::uint32_t>(((letterGaps >> i) & 1u) | (((wordGaps >> i) & 1u) << 1));
                 const GapCode &code = gapCode[q[i] * 4u + g];
                 std::memcpy(o, code.bytes, 16);
                 o += code.length;
@@ -743,7 +743,7 @@ std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned c
                     code = padded.code;
                     length = padded.length;
                 }
-                const std::uint32_t g = ((letterGaps >> i) & 1u) | (((wordGaps >> i) & 1u) << 1);
+                const auto g = static_cast<std::uint32_t>(((letterGaps >> i) & 1u) | (((wordGaps >> i) & 1u) << 1));
                 std::memcpy(o, separators[g], 4);
                 o += separatorLength[g];
                 std::memcpy(o, code, 8);
