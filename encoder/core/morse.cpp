@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -135,10 +136,12 @@ struct alignas(16) GapCode
 };
 static_assert(sizeof(GapCode) == 16);
 
-const std::array<GapCode, 128 * 4> &gapCodes()
+// Made at the first use, on the heap: a static table, even one filled at
+// run time, was 8 KB of the Windows program's data.
+const GapCode *gapCodes()
 {
-    static const std::array<GapCode, 128 * 4> codes = [] {
-        std::array<GapCode, 128 * 4> t{};
+    static const std::unique_ptr<GapCode[]> codes = [] {
+        auto t = std::make_unique<GapCode[]>(128 * 4);
         for (std::size_t byte = 0; byte < 128; ++byte) {
             const ByteEntry &entry = byteTable()[byte];
             for (std::size_t gap = 0; gap < 3; ++gap) {
@@ -152,7 +155,7 @@ const std::array<GapCode, 128 * 4> &gapCodes()
         }
         return t;
     }();
-    return codes;
+    return codes.get();
 }
 
 std::string invalidByteText(unsigned char byte)
@@ -211,16 +214,13 @@ struct FastLead
 {
     std::uint32_t mask, fixed, any, keep, latin1;
 };
-// `blanksToo`: the leads of blanks and of the byte order mark fit as well,
-// for the block loop, which finds those characters in its table of keys.
-constexpr std::array<FastLead, 256> makeFastLeads(bool blanksToo)
-{
+constexpr std::array<FastLead, 256> fastLeads = [] {
     std::array<FastLead, 256> t{};
     for (int b = 0; b < 256; ++b) {
         FastLead &entry = t[static_cast<std::size_t>(b)];
         entry = {0, 1, 0, 0, 0}; // never fits
         const int length = utf8::leadOfByte(static_cast<unsigned char>(b)).length;
-        if (length < 2 || (!blanksToo && (b == 0xE2 || b == 0xE3 || b == 0xEF)))
+        if (length < 2 || b == 0xE2 || b == 0xE3 || b == 0xEF)
             continue;
         const std::uint32_t continuations[5] = {0, 0, 0xC000u, 0xC0'C000u, 0xC0C0'C000u};
         entry.mask = continuations[length];
@@ -240,9 +240,21 @@ constexpr std::array<FastLead, 256> makeFastLeads(bool blanksToo)
         entry.latin1 = b == 0xC2 || b == 0xC3;
     }
     return t;
+}();
+
+// For the block loop, which finds blanks and the byte order mark in its table
+// of keys: a lead's checks, those of the blanks' leads as of other leads of
+// three bytes, and the bytes of a character that a lead keeps.
+const FastLead &blockLead(unsigned char b)
+{
+    return fastLeads[b == 0xE2 || b == 0xE3 || b == 0xEF ? 0xE1 : b];
 }
-constexpr std::array<FastLead, 256> fastLeads = makeFastLeads(false);
-constexpr std::array<FastLead, 256> blockLeads = makeFastLeads(true);
+constexpr std::array<std::uint32_t, 256> leadKeeps = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::size_t b = 0; b < 256; ++b)
+        t[b] = fastLeads[b == 0xE2 || b == 0xE3 || b == 0xEF ? 0xE1 : b].keep;
+    return t;
+}();
 
 #if TAVIK_BLOCKS
 // The bits set, without the C library's call where the instruction is not
@@ -655,7 +667,7 @@ std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned c
             const int i = std::countr_zero(checked);
             std::uint32_t bytes4;
             std::memcpy(&bytes4, q + i, 4); // the first byte lowest: this is x86
-            const FastLead &lead = blockLeads[bytes4 & 0xFFu];
+            const FastLead &lead = blockLead(static_cast<unsigned char>(bytes4));
             invalid |= ((bytes4 & lead.mask) ^ lead.fixed) | static_cast<std::uint32_t>((bytes4 & lead.any) == 0);
         }
         if (invalid != 0)
@@ -667,7 +679,7 @@ std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned c
                 const int i = std::countr_zero(l);
                 std::uint32_t bytes4;
                 std::memcpy(&bytes4, q + i, 4);
-                const std::uint32_t key = bytes4 & blockLeads[bytes4 & 0xFFu].keep;
+                const std::uint32_t key = bytes4 & leadKeeps[bytes4 & 0xFFu];
                 std::size_t slot = slotOf(key);
                 slot = slotKeys_[slot] == key ? slot : (slot + 1) % slotCount;
                 keyCounts_[slotKeys_[slot] == key ? slotIndex_[slot] : unusual] += static_cast<std::uint64_t>(by);
@@ -689,7 +701,7 @@ std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned c
                 const int i = std::countr_zero(l);
                 std::uint32_t bytes4;
                 std::memcpy(&bytes4, q + i, 4);
-                const std::uint32_t key = bytes4 & blockLeads[bytes4 & 0xFFu].keep;
+                const std::uint32_t key = bytes4 & leadKeeps[bytes4 & 0xFFu];
                 std::size_t slot = slotOf(key);
                 slot = slotKeys_[slot] == key ? slot : (slot + 1) % slotCount;
                 codedLeads |= std::uint64_t{slotIndex_[slot] == unusualCode} << i;
@@ -719,7 +731,7 @@ std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned c
         std::uint32_t unusualBytes = 0;
         const std::uint64_t items = codes | m.newline;
         if (codedLeads == 0) [[likely]] {
-            const GapCode *const gapCode = gapCodes().data();
+            const GapCode *const gapCode = gapCodes();
             for (std::uint64_t left = items; left != 0; left &= left - 1) {
                 const int i = std::countr_zero(left);
                 const auto g = static_cast<std::uint32_t>(((letterGaps >> i) & 1u) | (((wordGaps >> i) & 1u) << 1));
