@@ -12,11 +12,17 @@
 #include <iterator>
 #include <memory>
 
+// The block loop where SSE2 is to be had (every x86-64); elsewhere, or
+// built with TAVIK_BLOCKS=0, the careful way alone.
+#if !defined(TAVIK_BLOCKS)
 #if defined(__SSE2__)
-#include <emmintrin.h>
 #define TAVIK_BLOCKS 1
 #else
 #define TAVIK_BLOCKS 0
+#endif
+#endif
+#if TAVIK_BLOCKS
+#include <emmintrin.h>
 #endif
 
 namespace tavik {
@@ -125,6 +131,7 @@ const std::array<ByteEntry, 256> &byteTable()
     return bytes;
 }
 
+#if TAVIK_BLOCKS
 // A code with the separator before it, for each ASCII byte and gap state
 // (4 a byte, the last unused), stored whole in one go; or a line break; or
 // marked slow, for ASCII with no code.
@@ -157,6 +164,7 @@ const GapCode *gapCodes()
     }();
     return codes.get();
 }
+#endif
 
 std::string invalidByteText(unsigned char byte)
 {
@@ -242,6 +250,7 @@ constexpr std::array<FastLead, 256> fastLeads = [] {
     return t;
 }();
 
+#if TAVIK_BLOCKS
 // For the block loop, which finds blanks and the byte order mark in its table
 // of keys: a lead's checks, those of the blanks' leads as of other leads of
 // three bytes, and the bytes of a character that a lead keeps.
@@ -255,8 +264,6 @@ constexpr std::array<std::uint32_t, 256> leadKeeps = [] {
         t[b] = fastLeads[b == 0xE2 || b == 0xE3 || b == 0xEF ? 0xE1 : b].keep;
     return t;
 }();
-
-#if TAVIK_BLOCKS
 // The bits set, without the C library's call where the instruction is not
 // in the baseline.
 constexpr std::uint64_t bitsSet(std::uint64_t x)
