@@ -37,6 +37,7 @@ private Q_SLOTS:
     void manyDistinctUnknownStayBounded();
     void piecesChangeNothing_data();
     void piecesChangeNothing();
+    void agreesWithThePlainReading();
 };
 
 void TestMorse::encodes_data()
@@ -208,6 +209,35 @@ void TestMorse::piecesChangeNothing()
     EncodingStats stats;
     QCOMPARE(encodeInPieces(text, everyByte, stats), expected);
     QCOMPARE(stats.unknownCharacters, whole.unknownCharacters);
+}
+
+void TestMorse::agreesWithThePlainReading()
+{
+    // Random texts of every kind of character, whole, cut at random places
+    // and in joined pieces: the same Morse and counts as the rules read
+    // plainly, one character at a time.
+    std::mt19937 random(7);
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        const std::string text = randomText(seed, 1 + random() % 3000, seed % 2 == 0);
+        EncodingStats expected;
+        const std::string morse = encodePlainly(text, expected);
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = random() % 200; at < text.size(); at += 1 + random() % 400)
+            cuts.push_back(at);
+        EncodingStats whole, cut, joined;
+        const std::string ways[] = {MorseEncoder::encodeAll(text, &whole), encodeInPieces(text, cuts, cut),
+                                    encodeJoined(text, 8 + random() % 700, joined)};
+        const EncodingStats *stats[] = {&whole, &cut, &joined};
+        for (std::size_t way = 0; way < 3; ++way) {
+            const QByteArray context = "seed " + QByteArray::number(seed) + ", way " + QByteArray::number(way);
+            QVERIFY2(ways[way] == morse, context.constData());
+            QVERIFY2(stats[way]->characters == expected.characters, context.constData());
+            QVERIFY2(stats[way]->encoded == expected.encoded, context.constData());
+            QVERIFY2(stats[way]->unknown == expected.unknown, context.constData());
+            QVERIFY2(stats[way]->lines == expected.lines, context.constData());
+            QVERIFY2(stats[way]->unknownCharacters == expected.unknownCharacters, context.constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMorse)
