@@ -382,7 +382,7 @@ void TestLauncher::failures()
         ::close(savedInput);
     }
     QVERIFY(started.has_value());
-    QCOMPARE(started->number, number);
+    QCOMPARE(started->systemCode, number);
     QCOMPARE(QString::fromStdString(started->description), description);
     // Once no child is left, whatever may have run has finished.
     ZELVANE_TRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
@@ -408,7 +408,7 @@ void TestLauncher::failureWhileAnEncoderRuns()
     ::kill(runningPid, SIGKILL);
 
     QVERIFY(failure.has_value());
-    QCOMPARE(failure->number, ENOENT);
+    QCOMPARE(failure->systemCode, ENOENT);
     QVERIFY2(elapsed < 10000, "a failed start waited for an earlier encoder");
     ZELVANE_TRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
 }
