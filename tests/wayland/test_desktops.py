@@ -1306,31 +1306,45 @@ class KioskCompositorTest(unittest.TestCase):
                     self.skipTest(reason)
                 self.check(name, command(test_x11.ARGS.zelvane))
 
-    def check(self, name, command):
+    def run_folders(self):
+        """A folder of the run's own, its runtime folder and the client's log."""
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder, True)
         runtime = os.path.join(folder, "runtime")
         os.mkdir(runtime, 0o700)
-        log = os.path.join(folder, "client.log")
+        return folder, runtime, os.path.join(folder, "client.log")
+
+    def as_nobody_where_root(self, command, folder, runtime):
+        """The kiosk compositors refuse to run as root: as root, `command` as
+        nobody, who is given the run's folders and must reach Zelvane."""
+        if os.getuid() != 0:
+            return command
+        if not reachable_by_others(test_x11.ARGS.zelvane):
+            self.skipTest("as root the kiosk compositors run as nobody, who cannot reach the build folder here")
+        os.chmod(folder, 0o755)
+        os.chown(runtime, 65534, 65534)
+        return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+
+    def launch(self, command, env, log):
+        """`command` in a session of its own, its output in `log`, ended
+        with the test."""
+        with open(log, "w") as out:
+            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(self.end, proc)
+        return proc
+
+    def check(self, name, command):
+        folder, runtime, log = self.run_folders()
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="headless",
                    WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1", WAYLAND_DEBUG="client",
                    QT_QPA_PLATFORM="wayland")
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("DISPLAY", None)
-        if os.getuid() == 0:
-            # cage refuses to run as root: as nobody, who must reach Zelvane.
-            if not reachable_by_others(test_x11.ARGS.zelvane):
-                self.skipTest("as root the compositors run as nobody, who cannot reach the build folder here")
-            os.chmod(folder, 0o755)
-            os.chown(runtime, 65534, 65534)
-            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
-            if namespaces_work():
-                command = ["unshare", "--mount", "--net", "sh", "-c",
-                           'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$@"', "sh"] + command
-        with open(log, "w") as out:
-            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
-                                    start_new_session=True)
-        self.addCleanup(self.end, proc)
+        command = self.as_nobody_where_root(command, folder, runtime)
+        if os.getuid() == 0 and namespaces_work():
+            command = ["unshare", "--mount", "--net", "sh", "-c",
+                       'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$@"', "sh"] + command
+        proc = self.launch(command, env, log)
         toplevel = r"xdg_toplevel" + ID
 
         def answered():
@@ -1360,23 +1374,13 @@ class KioskCompositorTest(unittest.TestCase):
             if os.environ.get("CI"):
                 self.fail(reason)
             self.skipTest(reason)
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder, True)
-        runtime = os.path.join(folder, "runtime")
-        os.mkdir(runtime, 0o700)
-        log = os.path.join(folder, "client.log")
+        folder, runtime, log = self.run_folders()
         # No encoder on the PATH: OK shows the ERROR box.
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
                    WAYLAND_DEBUG="client", QT_QPA_PLATFORM="wayland", PATH="/usr/bin:/bin")
         env.pop("WAYLAND_DISPLAY", None)
-        command = ["cage", "--", test_x11.ARGS.zelvane]
+        command = self.as_nobody_where_root(["cage", "--", test_x11.ARGS.zelvane], folder, runtime)
         if os.getuid() == 0:
-            # cage refuses to run as root: as nobody, who must reach Zelvane.
-            if not reachable_by_others(test_x11.ARGS.zelvane):
-                self.skipTest("as root cage runs as nobody, who cannot reach the build folder here")
-            os.chmod(folder, 0o755)
-            os.chown(runtime, 65534, 65534)
-            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
             # The X server's socket alone in an X socket folder of the
             # namespace's own, for Xwayland to find a free display there.
             display = os.environ["DISPLAY"].lstrip(":").split(".")[0]
@@ -1387,9 +1391,7 @@ class KioskCompositorTest(unittest.TestCase):
                            'mount --bind /tmp/.X11-unix "$0" && mount -t tmpfs tmpfs /tmp/.X11-unix'
                            ' && touch /tmp/.X11-unix/X"$1" && mount --bind "$0/X$1" /tmp/.X11-unix/X"$1"'
                            ' && shift && exec "$@"', outside, display] + command
-        with open(log, "w") as out:
-            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
-        self.addCleanup(self.end, proc)
+        proc = self.launch(command, env, log)
 
         def shown(title):
             window = Toplevels(read(log)).last(title)
