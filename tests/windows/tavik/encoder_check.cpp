@@ -12,6 +12,7 @@
 #include "check.h"
 #include "encode_file.h"
 #include "expected_layouts.h"
+#include "result_window_description.h"
 #include "tavik_resources.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -20,6 +21,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <ranges>
 #include <set>
 #include <string>
 #include <vector>
@@ -273,6 +275,46 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
         const std::wstring expectedClose = zelvane::toWide(
             zelvane::test::expectedPart("ResultWindow", "close").caption);
         check::that(close == expectedClose, name + ": Close, with C its access key: " + show(close));
+
+        // Laid out as its description says, in the dialog's units: the
+        // heading at the top inside the margin, Close at the bottom right.
+        const tavik::description::Layout &d = tavik::description::layout;
+        const auto units = [&](int left, int top, int width, int height) {
+            RECT r = {left, top, left + width, top + height};
+            MapDialogRect(window, &r);
+            return r;
+        };
+        const auto placeOf = [&](HWND control) {
+            RECT r = {};
+            GetWindowRect(control, &r);
+            MapWindowPoints(nullptr, window, reinterpret_cast<POINT *>(&r), 2);
+            return r;
+        };
+        const auto same = [](const RECT &a, const RECT &b) {
+            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+        };
+        RECT client = {}, heading = {}, closeAt = {};
+        // Laid out once the result is in (right after its heading).
+        const bool laidOut = waitFor([&] {
+            GetClientRect(window, &client);
+            heading = placeOf(GetDlgItem(window, IDC_HEADING));
+            closeAt = placeOf(GetDlgItem(window, IDOK));
+            return client.right == units(0, 0, d.width, 0).right
+                && same(heading, units(d.margin, d.margin, d.width - 2 * d.margin, d.headingHeight))
+                && closeAt.left == units(d.width - d.margin - d.closeWidth, 0, 0, 0).left
+                && closeAt.right == units(0, 0, d.width - d.margin, 0).right
+                && std::ranges::any_of(std::views::iota(0, 2000), [&](int top) {
+                       // Its top in units: the margin under it.
+                       return closeAt.top == units(0, top, 0, 0).top
+                           && closeAt.bottom == units(0, top, 0, d.closeHeight).bottom
+                           && client.bottom == units(0, top, 0, d.closeHeight + d.margin).bottom;
+                   });
+        });
+        check::that(laidOut,
+                    name + ": laid out as described: client width " + std::to_string(client.right) + ", heading at "
+                        + std::to_string(heading.left) + "," + std::to_string(heading.top) + ", Close at "
+                        + std::to_string(closeAt.left) + "," + std::to_string(closeAt.top) + " to "
+                        + std::to_string(closeAt.right) + "," + std::to_string(closeAt.bottom));
 
         // In front, with the focus on Close.
         GUITHREADINFO gui = {};
