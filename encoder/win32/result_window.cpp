@@ -296,7 +296,7 @@ void ResultWindow::makeFonts()
 void ResultWindow::layout(int summaryLines, bool withMorse)
 {
     const described::Layout &d = described::layout;
-    const int inner = d.width - 2 * d.margin;
+    const int partWidth = d.width - 2 * d.margin;
     auto place = [this](int id, int x, int y, int w, int h) {
         RECT r = {x, y, x + w, y + h};
         MapDialogRect(window_, &r);
@@ -304,18 +304,18 @@ void ResultWindow::layout(int summaryLines, bool withMorse)
                      SWP_NOZORDER | SWP_NOACTIVATE);
     };
     int y = d.margin;
-    place(IDC_HEADING, d.margin, y, inner, d.headingHeight);
+    place(IDC_HEADING, d.margin, y, partWidth, d.headingHeight);
     y += d.headingHeight + d.spacing;
     // Shown, as its own flag says: the window itself may not be shown yet.
     if (GetWindowLongPtrW(GetDlgItem(window_, IDC_PROGRESS), GWL_STYLE) & WS_VISIBLE) {
-        place(IDC_PROGRESS, d.margin, y, inner, d.progressHeight);
+        place(IDC_PROGRESS, d.margin, y, partWidth, d.progressHeight);
         y += d.progressHeight + d.spacing;
     }
     const int summaryHeight = summaryLines * d.summaryLineHeight;
-    place(IDC_SUMMARY, d.margin, y, inner, summaryHeight);
+    place(IDC_SUMMARY, d.margin, y, partWidth, summaryHeight);
     y += summaryHeight + d.spacing;
     if (withMorse) {
-        place(IDC_MORSE, d.margin, y, inner, d.morseHeight);
+        place(IDC_MORSE, d.margin, y, partWidth, d.morseHeight);
         y += d.morseHeight + d.spacing;
     }
     place(IDOK, d.width - d.margin - d.closeWidth, y, d.closeWidth, d.closeHeight);
