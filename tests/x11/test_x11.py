@@ -529,8 +529,8 @@ class UnusableScaleTest(unittest.TestCase):
                     # Escape while the work runs cancels it (status 1), and a
                     # loaded machine shows the window before the result: the
                     # window grows to show the Morse text (120 dialog units
-                    # high, over 200 pixels at any font the window can have,
-                    # beside the rest) once the result is there.
+                    # high, some 225 pixels at the reference font, which the
+                    # ignored settings leave) once the result is there.
                     self.assertTrue(wait_until(lambda: window_geometry(windows[0])[3] >= 250),
                                     f"no result shown: the window is {window_geometry(windows[0])[2:]}")
                     run("xdotool", "windowactivate", "--sync", str(windows[0]))
