@@ -278,43 +278,50 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
 
         // Laid out as its description says, in the dialog's units: the
         // heading at the top inside the margin, Close at the bottom right.
-        const tavik::description::Layout &d = tavik::description::layout;
-        const auto units = [&](int left, int top, int width, int height) {
-            RECT r = {left, top, left + width, top + height};
-            MapDialogRect(window, &r);
-            return r;
-        };
+        // MapDialogRect reads only the caller's own dialogs: the units are
+        // found as those that give every place, if any do.
+        namespace described = tavik::description;
+        const described::Layout &d = described::layout;
         const auto placeOf = [&](HWND control) {
             RECT r = {};
             GetWindowRect(control, &r);
             MapWindowPoints(nullptr, window, reinterpret_cast<POINT *>(&r), 2);
             return r;
         };
-        const auto same = [](const RECT &a, const RECT &b) {
-            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-        };
         RECT client = {}, heading = {}, closeAt = {};
+        const auto fits = [&](described::DialogBase base) {
+            const auto across = [&](int units) { return described::across(units, base); };
+            const auto down = [&](int units) { return described::down(units, base); };
+            return client.right == across(d.width) && heading.left == across(d.margin) && heading.top == down(d.margin)
+                && heading.right == across(d.width - d.margin) && heading.bottom == down(d.margin + d.headingHeight)
+                && closeAt.left == across(d.width - d.margin - d.closeWidth)
+                && closeAt.right == across(d.width - d.margin)
+                && std::ranges::any_of(std::views::iota(0, 2000), [&](int top) {
+                       // Close's top in units, the margin under it.
+                       return closeAt.top == down(top) && closeAt.bottom == down(top + d.closeHeight)
+                           && client.bottom == down(top + d.closeHeight + d.margin);
+                   });
+        };
         // Laid out once the result is in (right after its heading).
         const bool laidOut = waitFor([&] {
             GetClientRect(window, &client);
             heading = placeOf(GetDlgItem(window, IDC_HEADING));
             closeAt = placeOf(GetDlgItem(window, IDOK));
-            return client.right == units(0, 0, d.width, 0).right
-                && same(heading, units(d.margin, d.margin, d.width - 2 * d.margin, d.headingHeight))
-                && closeAt.left == units(d.width - d.margin - d.closeWidth, 0, 0, 0).left
-                && closeAt.right == units(0, 0, d.width - d.margin, 0).right
-                && std::ranges::any_of(std::views::iota(0, 2000), [&](int top) {
-                       // Its top in units: the margin under it.
-                       return closeAt.top == units(0, top, 0, 0).top
-                           && closeAt.bottom == units(0, top, 0, d.closeHeight).bottom
-                           && client.bottom == units(0, top, 0, d.closeHeight + d.margin).bottom;
-                   });
+            for (int letter = 1; letter <= 64; ++letter) {
+                for (int line = 1; line <= 128; ++line) {
+                    if (fits({letter, line}))
+                        return true;
+                }
+            }
+            return false;
         });
+        const auto corners = [](const RECT &r) {
+            return std::to_string(r.left) + "," + std::to_string(r.top) + " to " + std::to_string(r.right) + ","
+                + std::to_string(r.bottom);
+        };
         check::that(laidOut,
-                    name + ": laid out as described: client width " + std::to_string(client.right) + ", heading at "
-                        + std::to_string(heading.left) + "," + std::to_string(heading.top) + ", Close at "
-                        + std::to_string(closeAt.left) + "," + std::to_string(closeAt.top) + " to "
-                        + std::to_string(closeAt.right) + "," + std::to_string(closeAt.bottom));
+                    name + ": laid out as described in some dialog units: client " + corners(client) + ", heading "
+                        + corners(heading) + ", Close " + corners(closeAt));
 
         // In front, with the focus on Close.
         GUITHREADINFO gui = {};
