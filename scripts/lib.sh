@@ -9,7 +9,10 @@
 # installed without recommended packages, so what a tool only recommends is
 # named here too.
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
+# The build's packages: debian/control's Build-Depends name the same (the
+# test build_depends holds them to it), g++ aside, which build-essential
+# brings to a package build.
+BUILD_PACKAGES=(cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
     libwayland-dev libwayland-bin wayland-protocols libxcb1-dev)
 RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland fonts-dejavu-core)
 # scripts/with-x: the X server, the window manager, the D-Bus session with the

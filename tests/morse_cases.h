@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavik::cases {
@@ -256,6 +257,46 @@ inline std::string encodeJoined(std::string_view input, std::size_t pieceSize, E
     }
     stats = joiner.finish();
     return out;
+}
+
+// Which characters may share a code, and why: a code names one character to
+// the ear, which hears no case, so one letter's two cases share it; and the
+// Recommendation sends a few signs as the letter they look like (the
+// multiplication sign as x). Any other sharing makes two characters one.
+inline constexpr std::pair<char32_t, char32_t> signsSentAsLetters[] = {{U'\u00D7', U'X'}};
+
+// A Latin-1 letter's upper case; any other character is itself.
+constexpr char32_t upperCase(char32_t c)
+{
+    const bool lowerLetter = (c >= U'a' && c <= U'z') || (c >= U'\u00E0' && c <= U'\u00FE' && c != U'\u00F7');
+    return lowerLetter ? c - 0x20 : c;
+}
+
+// What a character is heard as: a letter in either case, or a sign as its letter.
+constexpr char32_t heardAs(char32_t c)
+{
+    for (const auto &[sign, letter] : signsSentAsLetters) {
+        if (c == sign)
+            return letter;
+    }
+    return upperCase(c);
+}
+
+// The codes of a table that two characters heard apart share, each with
+// those characters (UTF-32): empty when the table keeps the rule above.
+inline std::map<std::string, std::u32string> codesSharedAgainstTheRule(const std::vector<MorseEntry> &table)
+{
+    std::map<std::string, std::u32string> sharers;
+    for (const MorseEntry &entry : table)
+        sharers[entry.code] += entry.character;
+    std::map<std::string, std::u32string> broken;
+    for (const auto &[code, characters] : sharers) {
+        for (const char32_t c : characters) {
+            if (heardAs(c) != heardAs(characters.front()))
+                broken[code] = characters;
+        }
+    }
+    return broken;
 }
 
 } // namespace tavik::cases

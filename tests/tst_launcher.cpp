@@ -383,7 +383,7 @@ void TestLauncher::failures()
         ::close(savedInput);
     }
     QVERIFY(started.has_value());
-    QCOMPARE(started->number, number);
+    QCOMPARE(started->systemCode, number);
     QCOMPARE(QString::fromStdString(started->description), description);
     // Once no child is left, whatever may have run has finished.
     ZELVANE_TRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
@@ -418,7 +418,7 @@ void TestLauncher::failureWhileAnEncoderRuns()
     const auto failure = startEncoder(*launcher_, "x");
     QVERIFY2(running(), "the failed start returned only once the earlier encoder had ended: it waited for it");
     QVERIFY(failure.has_value());
-    QCOMPARE(failure->number, ENOENT);
+    QCOMPARE(failure->systemCode, ENOENT);
     ::kill(runningPid, SIGKILL);
     ZELVANE_TRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
 }

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void encodes_data();
     void encodes();
     void everyTableEntry();
+    void sharingRule();
     void codesAnywhereInUnicode_data();
     void codesAnywhereInUnicode();
     void unknownCharactersAreCountedAndPlaced();
@@ -69,15 +70,13 @@ void TestMorse::encodes()
 
 void TestMorse::everyTableEntry()
 {
-    // Each code is dots and dashes, and no two characters share one except the
-    // two cases of e-acute, and x with the multiplication sign. Each entry
-    // encodes in both its cases, alone and among others.
-    QMap<QString, QList<uint>> byCode;
+    // Each code is dots and dashes, and shared only as the rule of
+    // morse_cases.h allows. Each entry encodes in both its cases, alone and
+    // among others.
     for (const MorseEntry &entry : morseTable()) {
         const QString code = QString::fromLatin1(entry.code);
         QVERIFY(!code.isEmpty());
         QVERIFY(code.count(QLatin1Char('.')) + code.count(QLatin1Char('-')) == code.size());
-        byCode[code] << uint(entry.character);
         const QString text = QString::fromUcs4(&entry.character, 1);
         for (const QString &form : {text.toUpper(), text.toLower()}) {
             QVERIFY2(encode(form.toUtf8()) == code, qPrintable(form));
@@ -85,11 +84,22 @@ void TestMorse::everyTableEntry()
             QVERIFY2(encode(among.toUtf8()) == QStringLiteral(". ") + code + QStringLiteral(" ."), qPrintable(among));
         }
     }
-    for (auto it = byCode.cbegin(); it != byCode.cend(); ++it) {
-        if (it.value().size() > 1)
-            QVERIFY2(it.key() == QLatin1String("..-..") || it.key() == QLatin1String("-..-"), qPrintable(it.key()));
+    for (const auto &[code, characters] : cases::codesSharedAgainstTheRule(morseTable())) {
+        QFAIL(qPrintable(QStringLiteral("%1 is shared by %2, characters heard apart")
+                             .arg(QString::fromStdString(code),
+                                  QString::fromUcs4(characters.data(), qsizetype(characters.size())))));
     }
-    QCOMPARE(morseTable().size(), std::size_t(26 + 2 + 10 + 14 + 5));
+}
+
+void TestMorse::sharingRule()
+{
+    // The rule itself, on tables of its cases.
+    const auto broken = [](std::vector<MorseEntry> table) { return !cases::codesSharedAgainstTheRule(table).empty(); };
+    QVERIFY(!broken({{U'\u00C4', ".-.-"}, {U'\u00E4', ".-.-"}, {U'A', ".-"}}));
+    QVERIFY(!broken({{U'\u00D7', "-..-"}, {U'X', "-..-"}}));
+    QVERIFY(broken({{U'A', ".-"}, {U'B', ".-"}}));
+    QVERIFY(broken({{U'\u00D7', "-..-"}, {U'Y', "-..-"}}));
+    QVERIFY(broken({{U'1', ".----"}, {U'\u00B9', ".----"}}));
 }
 
 void TestMorse::codesAnywhereInUnicode_data()

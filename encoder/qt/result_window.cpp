@@ -57,17 +57,12 @@ Widget *named(Widget *widget, Id id)
 // Below this size the work is done before a progress bar could be read.
 constexpr std::uint64_t progressThreshold = 8u << 20;
 
-constexpr int windowWidth = 520;
-
 // The name's last component, as it may be shown.
 QString shownBaseName(const std::string &fileName)
 {
     const std::size_t slash = fileName.rfind('/');
     return QString::fromStdString(shownName(slash == std::string::npos ? fileName : fileName.substr(slash + 1)));
 }
-
-// At most this many lines of the summary are shown at once; it scrolls.
-constexpr int summaryLines = 12;
 
 // Work that takes longer than this shows the window before its result.
 constexpr int appearAfterMs = 200;
@@ -136,6 +131,15 @@ QPlainTextEdit *makeMorse(QWidget *parent)
     morse->setTabChangesFocus(true);
     morse->hide();
     return morse;
+}
+
+// A font's dialog base units, as the Windows dialog manager takes them.
+described::DialogBase dialogBase(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const int sample = metrics.horizontalAdvance(text(described::averageLetterSample));
+    const int letters = static_cast<int>(described::averageLetterSample.size());
+    return {(sample + letters / 2) / letters, metrics.height()};
 }
 
 } // namespace
@@ -233,13 +237,23 @@ void ResultWindow::buildControls()
     close_->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // The description's layout, in the window font's dialog units.
+    const described::Layout &d = described::layout;
+    const described::DialogBase base = dialogBase(font());
+    const int marginAcross = described::across(d.margin, base), marginDown = described::down(d.margin, base);
+    heading_->setFixedHeight(described::down(d.headingHeight, base));
+    progressBar_->setFixedHeight(described::down(d.progressHeight, base));
+    morse_->setMinimumHeight(described::down(d.morseHeight, base));
+    close_->setFixedSize(described::across(d.closeWidth, base), described::down(d.closeHeight, base));
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(marginAcross, marginDown, marginAcross, marginDown);
+    layout->setSpacing(described::down(d.spacing, base));
     layout->addWidget(heading_);
     layout->addWidget(progressBar_);
     layout->addWidget(summary_);
     layout->addWidget(morse_, 1);
     layout->addWidget(buttons);
-    resize(windowWidth, 160);
+    resize(described::across(d.width, base), 0);
 }
 
 // The result is signalled when it is there; the progress is looked at while
@@ -350,7 +364,7 @@ void ResultWindow::fitSummary()
 {
     const QFontMetrics metrics(summary_->font());
     const int content = static_cast<int>(summary_->document()->size().height() + 0.5);
-    const int height = std::min(content, metrics.lineSpacing() * summaryLines);
+    const int height = std::min(content, metrics.lineSpacing() * described::layout.summaryMaxLines);
     summary_->setFixedHeight(height + 2 * summary_->frameWidth());
     summary_->setVerticalScrollBarPolicy(content > height ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
@@ -401,7 +415,7 @@ void ResultWindow::showResult()
         if (!result_.preview.empty()) {
             morse_->setPlainText(QString::fromStdString(formatPreview(result_.preview, 40, 2000)));
             morse_->show();
-            resize(width(), std::max(height(), 320));
+            resize(width(), std::max(height(), minimumSizeHint().height()));
         }
     }
     fitSummary();

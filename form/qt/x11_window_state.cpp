@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-#ifdef ZELVANE_X11
 #include "x11_connection.h"
 
 #include <QAbstractNativeEventFilter>
@@ -24,11 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#endif
 
 namespace zelvane {
 
-#ifdef ZELVANE_X11
 namespace {
 
 struct Atoms
@@ -560,45 +557,37 @@ void structureChanged(xcb_window_t window)
 }
 
 } // namespace
-#endif
 
-void centreX11FrameOnceShown([[maybe_unused]] QWidget *window, [[maybe_unused]] QRect area)
+void centreX11FrameOnceShown(QWidget *window, QRect area)
 {
-#ifdef ZELVANE_X11
     if (xcb_connection_t *connection = x11Connection()) {
         watchX11Events(connection);
         new FrameCentring(window, area, connection);
     }
-#endif
 }
 
-void holdX11WindowState([[maybe_unused]] QWidget *window)
+void holdX11WindowState(QWidget *window)
 {
-#ifdef ZELVANE_X11
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
     watchX11Events(connection);
     new StateHold(window, connection);
-#endif
 }
 
 X11OwnerStacking::X11OwnerStacking(QWidget *owner)
     : owner_(owner)
 {
-#ifdef ZELVANE_X11
     xcb_connection_t *connection = x11Connection();
     if (!connection || !owner || !owner->internalWinId())
         return;
     const std::vector<xcb_atom_t> state = readState(connection, static_cast<xcb_window_t>(owner->internalWinId()));
     above_ = holds(state, atoms(connection).above);
     below_ = holds(state, atoms(connection).below);
-#endif
 }
 
 X11OwnerStacking::~X11OwnerStacking()
 {
-#ifdef ZELVANE_X11
     xcb_connection_t *connection = x11Connection();
     if (!connection || !owner_ || !owner_->internalWinId() || !owner_->isVisible())
         return;
@@ -609,7 +598,6 @@ X11OwnerStacking::~X11OwnerStacking()
         askState(connection, window, false, known.above);
     if (!below_ && holds(state, known.below))
         askState(connection, window, false, known.below);
-#endif
 }
 
 } // namespace zelvane

@@ -23,7 +23,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "x11"))
 import x11_support as test_x11  # noqa: E402
-from x11_support import read, run, stop, wait_until, visible_windows, window_manager_running, xprop  # noqa: E402
+from x11_support import (ABOUT, ERROR, MAIN, layouts, read, run, stop, wait_until, visible_windows,  # noqa: E402
+                         window_manager_running, xprop)
 
 # Generous: compositors start slowly on a loaded machine.
 START_TIMEOUT = 120.0
@@ -748,7 +749,7 @@ class OwnTitleBarTest(unittest.TestCase):
         def measure():
             screen = self.grab()
             box = box_of_change(self.background, screen, width, self.area)
-            size = self.window("Zelvane")["geometry"][-1]
+            size = self.window(MAIN)["geometry"][-1]
             seen[:] = screen, box, size
             if not box or (box[2] - box[0] + 1, box[3] - box[1] + 1) != size:
                 return None
@@ -809,7 +810,7 @@ class OwnTitleBarTest(unittest.TestCase):
         """Each of the compositor's keys on the focused window `title`: the
         window takes the large size (the compositor's due), then comes back to
         its own, and Zelvane keeps running."""
-        if self.kind == "mutter" and title != "Zelvane":
+        if self.kind == "mutter" and title != MAIN:
             return  # mutter 48 keeps a modal dialog on its parent and maximises it not at all
         size = self.window(title, since)["geometry"][-1]
         for state, key in self.KEYS[self.kind].items():
@@ -832,18 +833,18 @@ class OwnTitleBarTest(unittest.TestCase):
                 left, top, right, bottom = box
                 settled_screenshot(f"{kind}-own-title-bar")
                 # The client area exactly as on X, below a bar of the window's width.
-                self.assertEqual((right - left + 1, bottom - top + 1 - bar), (273, 79))
-                self.survives_states("Zelvane")
+                self.assertEqual((right - left + 1, bottom - top + 1 - bar), layouts.client_size("MAIN"))
+                self.survives_states(MAIN)
                 self.pointer(*self.park)
                 box, _ = self.window_box()
                 self.check_drag(box)
                 # Enter, as on X, starts the encoder; Alt+X ends Zelvane.
-                self.keyboard_on(self.window("Zelvane"))
+                self.keyboard_on(self.window(MAIN))
                 run("xdotool", "type", "--delay", "20", "a.txt")
                 run("xdotool", "key", "Return")
                 self.assertTrue(wait_until(lambda: os.path.exists(self.z.record), TIMEOUT), "no encoder started")
                 self.alive()
-                self.keyboard_on(self.window("Zelvane"))
+                self.keyboard_on(self.window(MAIN))
                 run("xdotool", "key", "alt+x")
                 self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
                 self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
@@ -854,12 +855,13 @@ class OwnTitleBarTest(unittest.TestCase):
         button's press: mutter gives no focus for a release's."""
         self.start("mutter", os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "TAVIK.EXE"))
         box, bar = self.window_box()
-        self.keyboard_on(self.window("Zelvane"))
+        self.keyboard_on(self.window(MAIN))
         run("xdotool", "type", "--delay", "20", "a.txt")
-        # OK's centre, 108,60 in the client area at 96 dpi, pressed and let go
+        # OK's centre in the client area at 96 dpi, pressed and let go
         # as a hand does: the release once Zelvane has drawn the button down.
         button = r"wl_pointer" + ID + r"\.button\((\d+), \d+, 272, ([01])\)"
-        self.pointer(box[0] - self.origin[0] + 108, box[1] - self.origin[1] + bar + 60, "mousedown", "1")
+        ok_x, ok_y = layouts.centre("MAIN", "Command1")
+        self.pointer(box[0] - self.origin[0] + ok_x, box[1] - self.origin[1] + bar + ok_y, "mousedown", "1")
 
         def drawn_down():
             log = read(self.z.log)
@@ -953,14 +955,14 @@ class OwnTitleBarTest(unittest.TestCase):
                 self.start(kind, encoder=False)
                 box, bar = self.window_box()
                 main_only = self.grab()
-                main = self.window("Zelvane")
+                main = self.window(MAIN)
                 # About and ERROR: children of MAIN, About's client area
                 # exact, and each survives what the compositor does to it;
                 # Enter and Alt+O close About, Enter closes ERROR. Alt+A
                 # left the focus on About: Tab takes it to the text box.
-                for title, open_keys, close_key in (("About Zelvane ", ["alt+a"], "Return"),
-                                                    ("About Zelvane ", ["alt+a"], "alt+o"),
-                                                    ("ERROR", ["Tab", "x", "Return"], "Return")):
+                for title, open_keys, close_key in ((ABOUT, ["alt+a"], "Return"),
+                                                    (ABOUT, ["alt+a"], "alt+o"),
+                                                    (ERROR, ["Tab", "x", "Return"], "Return")):
                     known = len(self.log().windows)
                     self.keyboard_on(main)
                     run("xdotool", "key", *open_keys)
@@ -969,8 +971,9 @@ class OwnTitleBarTest(unittest.TestCase):
                     # Qt 6.8 tells a compositor that offers it (mutter 48) that the dialog is modal.
                     if re.search(r'global\(\d+, "xdg_wm_dialog_v1"', read(self.z.log)):
                         self.assertTrue(dialog["modal"], f"{title} is not modal to the compositor")
-                    if title != "ERROR":
-                        self.assertEqual(dialog["geometry"][-1], (274, 63 + bar))
+                    if title != ERROR:
+                        about_width, about_height = layouts.client_size("FrmAbout")
+                        self.assertEqual(dialog["geometry"][-1], (about_width, about_height + bar))
                     settled_screenshot(f"{kind}-own-title-bar-{title.split()[0].lower()}")
                     self.survives_states(title, known)
                     self.keyboard_on(dialog)
@@ -981,7 +984,7 @@ class OwnTitleBarTest(unittest.TestCase):
                 known = len(self.log().windows)
                 self.keyboard_on(main)
                 run("xdotool", "key", "Return")
-                self.window("ERROR", known)
+                self.window(ERROR, known)
                 self.check_blocked(box, bar, main_only, known)
                 self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
                 self.doCleanups()
@@ -998,25 +1001,26 @@ class OwnTitleBarTest(unittest.TestCase):
         left, top, _, _ = box
         screen = self.grab()
         width = screen_size()[0]
-        for button_left in (144, 208, 80):  # Exit, About, OK
-            x, y = left + button_left, top + bar + 48
-            area = (x, y, x + 57, y + 25)
+        for name in ("Command2", "Command3", "Command1"):  # Exit, About, OK
+            button_left, button_top, button_width, button_height = layouts.rect("MAIN", name)
+            x, y = left + button_left, top + bar + button_top
+            area = (x, y, x + button_width, y + button_height)
             if box_of_change(main_only, screen, width, area) is None:
                 break
         else:
             return  # weston placed the dialog over all three
         windows = len(self.log().windows)
         clicks = len(re.findall(r"wl_pointer" + ID + r"\.button\(", read(self.z.log)))
-        self.pointer(x - self.origin[0] + 28, y - self.origin[1] + 12, "click", "1")
+        self.pointer(x - self.origin[0] + button_width // 2, y - self.origin[1] + button_height // 2, "click", "1")
         self.assertTrue(wait_until(lambda: len(re.findall(r"wl_pointer" + ID + r"\.button\(", read(self.z.log)))
                                    >= clicks + 2 or self.z.proc.poll() is not None, TIMEOUT), "the click did not come")
         self.pointer(*self.park)
         # The keyboard stays on the dialog (mutter 48 with Qt 6.8) or goes to
         # MAIN (weston; mutter 43), whose keys Qt then drops.
         log = self.log()
-        holder = next((w for w in (log.windows[-1], log.last("Zelvane")) if log.keyboard_on(w)), None)
+        holder = next((w for w in (log.windows[-1], log.last(MAIN)) if log.keyboard_on(w)), None)
         self.assertIsNotNone(holder, "neither window holds the keyboard")
-        self.survives_states(holder["title"], known if holder["title"] == "ERROR" else 0)
+        self.survives_states(holder["title"], known if holder["title"] == ERROR else 0)
         self.assertEqual(len(self.log().windows), windows)
         self.assertFalse(self.log().windows[-1]["destroyed"])
 
@@ -1072,19 +1076,19 @@ class CompositorTitleBarTest(WaylandWindowsTest):
         for kind in ("sway", "kwin", "kwin-plain"):
             with self.subTest(compositor=kind):
                 self.start(kind)
-                main = self.window("Zelvane")
+                main = self.window(MAIN)
                 self.check_decoration_probe()
                 width, height = main["geometry"][-1]
                 if kind == "kwin-plain":
                     # The bar of Zelvane's own above the client area, and not
                     # the toolkit's frame, which is wider and offers maximise.
-                    self.assertEqual(width, 273)
-                    self.assertGreater(height, 79)
+                    self.assertEqual(width, layouts.client_size("MAIN")[0])
+                    self.assertGreater(height, layouts.client_size("MAIN")[1])
                 else:
                     # One title bar, the compositor's: nothing above the client area.
-                    self.assertEqual((width, height), (273, 79))
+                    self.assertEqual((width, height), layouts.client_size("MAIN"))
                 # Alt+A leaves the focus on About: Tab takes it to the text box.
-                for title, keys in (("Zelvane", []), ("About Zelvane ", ["alt+a"]), ("ERROR", ["Tab", "Return"])):
+                for title, keys in ((MAIN, []), (ABOUT, ["alt+a"]), (ERROR, ["Tab", "Return"])):
                     if keys:
                         self.keyboard_on(main)
                         self.compositor.key(*keys)
@@ -1174,21 +1178,24 @@ class HeadlessMutterTest(WaylandWindowsTest):
         self.compositor = Compositor("mutter-headless", folder)
         self.addCleanup(self.compositor.stop)
         self.z = WaylandRun(self, self.compositor, None)
-        main = self.window("Zelvane")
+        main = self.window(MAIN)
         width, height = main["geometry"][-1]
-        self.assertEqual(width, 273)
-        self.assertGreater(height, 79)
-        bar = height - 79
+        client_width, client_height = layouts.client_size("MAIN")
+        self.assertEqual(width, client_width)
+        self.assertGreater(height, client_height)
+        bar = height - client_height
         count = len(main["geometry"])
         self.compositor.key("super+Up")
 
         def back():
-            sizes = self.window("Zelvane")["geometry"][count:]
+            sizes = self.window(MAIN)["geometry"][count:]
             return any(size != (width, height) for size in sizes) and sizes[-1] == (width, height)
-        self.assertTrue(wait_until(back, TIMEOUT), f"sizes {self.window('Zelvane')['geometry']}")
+        self.assertTrue(wait_until(back, TIMEOUT), f"sizes {self.window(MAIN)['geometry']}")
         self.alive()
         # Alt+A leaves the focus on About: Tab takes it to the text box.
-        for title, keys, size in (("About Zelvane ", ["alt+a"], (274, 63 + bar)), ("ERROR", ["Tab", "Return"], None)):
+        about_width, about_height = layouts.client_size("FrmAbout")
+        about_size = (about_width, about_height + bar)
+        for title, keys, size in ((ABOUT, ["alt+a"], about_size), (ERROR, ["Tab", "Return"], None)):
             self.keyboard_on(main)
             self.compositor.key(*keys)
             dialog = self.window(title)
@@ -1489,7 +1496,7 @@ class StartupNotificationTest(unittest.TestCase):
         ids = []
         for _ in range(2):
             z.key("Return")
-            boxes = wait_until(lambda: visible_windows("ERROR"), TIMEOUT)
+            boxes = wait_until(lambda: visible_windows(ERROR), TIMEOUT)
             self.assertEqual(len(boxes), 1, "no error box")
             sent = self.mark()
             new = [i for i in re.findall(r'^new: ID="([^"]+)"', sent, re.M) if i not in ids]
@@ -1499,7 +1506,7 @@ class StartupNotificationTest(unittest.TestCase):
             self.assertIn(ids[-1], removed, sent)
             self.assertTrue(wait_until(lambda: z.focused() == boxes[0], TIMEOUT), "the box has no focus")
             z.key("Return")
-            self.assertTrue(wait_until(lambda: not visible_windows("ERROR"), TIMEOUT))
+            self.assertTrue(wait_until(lambda: not visible_windows(ERROR), TIMEOUT))
             self.assertTrue(wait_until(lambda: z.focused() == z.window, TIMEOUT), "the focus did not come back")
         self.assertNotEqual(ids[0], ids[1])
 
@@ -1549,31 +1556,45 @@ class KioskCompositorTest(unittest.TestCase):
                     self.skipTest(reason)
                 self.check(name, command(test_x11.ARGS.zelvane))
 
-    def check(self, name, command):
+    def run_folders(self):
+        """A folder of the run's own, its runtime folder and the client's log."""
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder, True)
         runtime = os.path.join(folder, "runtime")
         os.mkdir(runtime, 0o700)
-        log = os.path.join(folder, "client.log")
+        return folder, runtime, os.path.join(folder, "client.log")
+
+    def as_nobody_where_root(self, command, folder, runtime):
+        """The kiosk compositors refuse to run as root: as root, `command` as
+        nobody, who is given the run's folders and must reach Zelvane."""
+        if os.getuid() != 0:
+            return command
+        if not reachable_by_others(test_x11.ARGS.zelvane):
+            self.skipTest("as root the kiosk compositors run as nobody, who cannot reach the build folder here")
+        os.chmod(folder, 0o755)
+        os.chown(runtime, 65534, 65534)
+        return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+
+    def launch(self, command, env, log):
+        """`command` in a session of its own, its output in `log`, ended
+        with the test."""
+        with open(log, "w") as out:
+            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(self.end, proc)
+        return proc
+
+    def check(self, name, command):
+        folder, runtime, log = self.run_folders()
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="headless",
                    WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1", WAYLAND_DEBUG="client",
                    QT_QPA_PLATFORM="wayland")
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("DISPLAY", None)
-        if os.getuid() == 0:
-            # cage refuses to run as root: as nobody, who must reach Zelvane.
-            if not reachable_by_others(test_x11.ARGS.zelvane):
-                self.skipTest("as root the compositors run as nobody, who cannot reach the build folder here")
-            os.chmod(folder, 0o755)
-            os.chown(runtime, 65534, 65534)
-            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
-            if namespaces_work():
-                command = ["unshare", "--mount", "--net", "sh", "-c",
-                           'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$@"', "sh"] + command
-        with open(log, "w") as out:
-            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
-                                    start_new_session=True)
-        self.addCleanup(self.end, proc)
+        command = self.as_nobody_where_root(command, folder, runtime)
+        if os.getuid() == 0 and namespaces_work():
+            command = ["unshare", "--mount", "--net", "sh", "-c",
+                       'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$@"', "sh"] + command
+        proc = self.launch(command, env, log)
         toplevel = r"xdg_toplevel" + ID
 
         def answered():
@@ -1603,23 +1624,13 @@ class KioskCompositorTest(unittest.TestCase):
             if os.environ.get("CI"):
                 self.fail(reason)
             self.skipTest(reason)
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder, True)
-        runtime = os.path.join(folder, "runtime")
-        os.mkdir(runtime, 0o700)
-        log = os.path.join(folder, "client.log")
+        folder, runtime, log = self.run_folders()
         # No encoder on the PATH: OK shows the ERROR box.
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
                    WAYLAND_DEBUG="client", QT_QPA_PLATFORM="wayland", PATH="/usr/bin:/bin")
         env.pop("WAYLAND_DISPLAY", None)
-        command = ["cage", "--", test_x11.ARGS.zelvane]
+        command = self.as_nobody_where_root(["cage", "--", test_x11.ARGS.zelvane], folder, runtime)
         if os.getuid() == 0:
-            # cage refuses to run as root: as nobody, who must reach Zelvane.
-            if not reachable_by_others(test_x11.ARGS.zelvane):
-                self.skipTest("as root cage runs as nobody, who cannot reach the build folder here")
-            os.chmod(folder, 0o755)
-            os.chown(runtime, 65534, 65534)
-            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
             # The X server's socket alone in an X socket folder of the
             # namespace's own, for Xwayland to find a free display there.
             display = os.environ["DISPLAY"].lstrip(":").split(".")[0]
@@ -1630,9 +1641,7 @@ class KioskCompositorTest(unittest.TestCase):
                            'mount --bind /tmp/.X11-unix "$0" && mount -t tmpfs tmpfs /tmp/.X11-unix'
                            ' && touch /tmp/.X11-unix/X"$1" && mount --bind "$0/X$1" /tmp/.X11-unix/X"$1"'
                            ' && shift && exec "$@"', outside, display] + command
-        with open(log, "w") as out:
-            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
-        self.addCleanup(self.end, proc)
+        proc = self.launch(command, env, log)
 
         def shown(title):
             window = Toplevels(read(log)).last(title)
@@ -1641,15 +1650,15 @@ class KioskCompositorTest(unittest.TestCase):
         def closed(title):
             window = Toplevels(read(log)).last(title)
             return window is not None and window["destroyed"]
-        self.assertTrue(wait_until(lambda: shown("Zelvane") or proc.poll() is not None, START_TIMEOUT)
+        self.assertTrue(wait_until(lambda: shown(MAIN) or proc.poll() is not None, START_TIMEOUT)
                         and proc.poll() is None, "cage or Zelvane ended:\n" + read(log)[-3000:])
         # Alt+A leaves the focus on About: Tab takes it on to the text box,
         # where Return presses OK.
-        for title, keys in (("About Zelvane ", ("alt+a",)), ("ERROR", ("Tab", "Return"))):
+        for title, keys in ((ABOUT, ("alt+a",)), (ERROR, ("Tab", "Return"))):
             with self.subTest(title):
                 # Keys typed before cage gives the main window the keyboard
                 # are lost.
-                self.assertTrue(wait_until(lambda: Toplevels(read(log)).keyboard_on(shown("Zelvane")), TIMEOUT),
+                self.assertTrue(wait_until(lambda: Toplevels(read(log)).keyboard_on(shown(MAIN)), TIMEOUT),
                                 "the main window did not get the keyboard")
                 run("xdotool", "key", *keys)
                 window = wait_until(lambda: shown(title), TIMEOUT)

@@ -321,12 +321,12 @@ class WindowManagerTest(unittest.TestCase):
 
         self.assertTrue(wait_until(lambda: z.focused() == main), "MAIN lost the focus")
         z.key("alt+a")
-        about = one_window(self, "About Zelvane ", "About did not open")
+        about = one_window(self, x.ABOUT, "About did not open")
         self.check_centred(manager, about)
         self.screenshot(f"window-manager-{manager.name}-about")
         self.check_dialog(manager, display, "About", about, z)
         z.key("Return")
-        self.assert_closed(display, z, "About Zelvane ")
+        self.assert_closed(display, z, x.ABOUT)
 
         self.give_focus_back(manager, main)
         self.assertTrue(wait_until(lambda: z.focused() == main),
@@ -338,10 +338,10 @@ class WindowManagerTest(unittest.TestCase):
             z.key("Tab")
         z.type("a.txt")
         z.key("Return")
-        box = one_window(self, "ERROR", "no ERROR box")
+        box = one_window(self, x.ERROR, "no ERROR box")
         self.check_dialog(manager, display, "ERROR", box, z)
         z.key("Return")
-        self.assert_closed(display, z, "ERROR")
+        self.assert_closed(display, z, x.ERROR)
         self.assertTrue(wait_until(lambda: atoms(main, "_NET_WM_STATE") & STACKING == before),
                         f"the ERROR box left {sorted(atoms(main, '_NET_WM_STATE') & STACKING - before)} on MAIN")
 
@@ -351,7 +351,7 @@ class WindowManagerTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: z.focused() == main),
                         "the focus did not come back from ERROR" + self.stalled(display, lambda: z.focused() == main))
         z.key("Return")
-        encoder = one_window(self, "TAVIK.EXE - a.txt", "the encoder's window did not come up")
+        encoder = one_window(self, x.ENCODER + " - a.txt", "the encoder's window did not come up")
         self.assertTrue(wait_until(lambda: z.focused() == encoder), "the encoder's window has no focus")
         if "_NET_CLIENT_LIST_STACKING" in display.supported and manager.lists_stacking:
             def stacking():
@@ -365,7 +365,7 @@ class WindowManagerTest(unittest.TestCase):
         self.report(manager, "after ERROR", f"MAIN holds {sorted(atoms(main, '_NET_WM_STATE') & STACKING) or 'no'}"
                     " stacking state; the encoder's window focused, above MAIN")
         z.key("Return")
-        self.assert_closed(display, z, "TAVIK.EXE - a.txt")
+        self.assert_closed(display, z, x.ENCODER + " - a.txt")
 
     def assert_closed(self, display, z, title):
         """Return pressed in the window titled `title`: it closes."""
@@ -393,7 +393,7 @@ class WindowManagerTest(unittest.TestCase):
         gone, a click into the main window's text box, as the user's."""
         if manager.refocuses:
             return
-        x.run("xdotool", "mousemove", "--window", str(main), "60", "27", "click", "1")
+        x.click_control(main, "MAIN", "FileName")
         self.report(manager, "the focus after a dialog", "on no window: the main window clicked")
 
     def check_fixed_frame(self, manager, name, window):
