@@ -81,8 +81,16 @@ bool holds(const std::vector<xcb_atom_t> &state, xcb_atom_t atom)
     return atom != XCB_ATOM_NONE && std::find(state.begin(), state.end(), atom) != state.end();
 }
 
+// The root window a state request goes to. With one X screen (as nearly
+// always) it is the connection's setup's, with no round trip: the requests
+// are sent while a dialog's state is given back, and a reply waited for
+// there was seen to keep the main thread waiting until some other event
+// came, under Window Maker and pekwm on a loaded machine.
 xcb_window_t rootOf(xcb_connection_t *connection, xcb_window_t window)
 {
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    if (setup && xcb_setup_roots_length(setup) == 1)
+        return xcb_setup_roots_iterator(setup).data->root;
     xcb_query_tree_reply_t *reply = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
     const xcb_window_t root = reply ? reply->root : xcb_window_t{XCB_WINDOW_NONE};
     std::free(reply);
