@@ -4,7 +4,6 @@
 
 #include <QWindow>
 
-#ifdef ZELVANE_X11
 #include "x11_connection.h"
 
 #include "zelvane/product.h"
@@ -21,11 +20,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#endif
 
 namespace zelvane {
 
-#ifdef ZELVANE_X11
 namespace {
 
 QScreen *screenOf(QWindow *window)
@@ -95,11 +92,9 @@ void sendStartupMessage(xcb_connection_t *connection, xcb_window_t root, const s
 }
 
 } // namespace
-#endif
 
-std::string announceStartup([[maybe_unused]] QWindow *window, [[maybe_unused]] std::string_view program)
+std::string announceStartup(QWindow *window, std::string_view program)
 {
-#ifdef ZELVANE_X11
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
     xcb_connection_t *connection = x11Connection();
     QScreen *screen = screenOf(window);
@@ -134,14 +129,10 @@ std::string announceStartup([[maybe_unused]] QWindow *window, [[maybe_unused]] s
     message.append(" TIMESTAMP=").append(std::to_string(time));
     sendStartupMessage(connection, root, message);
     return id;
-#else
-    return {};
-#endif
 }
 
-void endStartup([[maybe_unused]] QWindow *window, [[maybe_unused]] const std::string &id)
+void endStartup(QWindow *window, const std::string &id)
 {
-#ifdef ZELVANE_X11
     xcb_connection_t *connection = x11Connection();
     const xcb_window_t root = rootWindow(screenOf(window));
     if (id.empty() || !connection || root == XCB_WINDOW_NONE)
@@ -149,12 +140,10 @@ void endStartup([[maybe_unused]] QWindow *window, [[maybe_unused]] const std::st
     std::string message = "remove:";
     appendQuoted(message, "ID", id);
     sendStartupMessage(connection, root, message);
-#endif
 }
 
-void markStartupWindow([[maybe_unused]] QWindow *window, [[maybe_unused]] const QByteArray &startupId)
+void markStartupWindow(QWindow *window, const QByteArray &startupId)
 {
-#ifdef ZELVANE_X11
     xcb_connection_t *connection = x11Connection();
     if (startupId.isEmpty() || !connection)
         return;
@@ -166,7 +155,6 @@ void markStartupWindow([[maybe_unused]] QWindow *window, [[maybe_unused]] const 
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, native, property, utf8, 8,
                         static_cast<uint32_t>(startupId.size()), startupId.constData());
     xcb_flush(connection);
-#endif
 }
 
 } // namespace zelvane

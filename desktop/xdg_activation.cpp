@@ -4,7 +4,6 @@
 
 #include <QWindow>
 
-#ifdef ZELVANE_WAYLAND
 #include "wayland_queue.h"
 #include "xdg-activation-v1-client-protocol.h"
 
@@ -16,11 +15,9 @@
 #include <qpa/qplatformnativeinterface.h>
 
 #include <wayland-client.h>
-#endif
 
 namespace zelvane {
 
-#ifdef ZELVANE_WAYLAND
 namespace {
 
 // How long a press may wait for the compositor's token: two round trips,
@@ -81,21 +78,17 @@ protected:
 QPointer<PressSerials> pressSerials;
 
 } // namespace
-#endif
 
-void rememberPressSerials([[maybe_unused]] QObject *owner)
+void rememberPressSerials(QObject *owner)
 {
-#ifdef ZELVANE_WAYLAND
     if (pressSerials || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
     pressSerials = new PressSerials(owner);
     qGuiApp->installEventFilter(pressSerials);
-#endif
 }
 
-std::string xdgActivationToken([[maybe_unused]] QWindow *window, [[maybe_unused]] const std::string &appId)
+std::string xdgActivationToken(QWindow *window, const std::string &appId)
 {
-#ifdef ZELVANE_WAYLAND
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
     QWindow *handle = window;
     if (!native || !handle)
@@ -134,9 +127,6 @@ std::string xdgActivationToken([[maybe_unused]] QWindow *window, [[maybe_unused]
     xdg_activation_token_v1_destroy(request);
     wl_display_flush(queue.display());
     return token;
-#else
-    return {};
-#endif
 }
 
 } // namespace zelvane

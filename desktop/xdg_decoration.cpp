@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "xdg_decoration.h"
 
-#ifdef ZELVANE_WAYLAND
 #include "wayland_queue.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -10,11 +9,9 @@
 #include <QDeadlineTimer>
 
 #include <wayland-client.h>
-#endif
 
 namespace zelvane {
 
-#ifdef ZELVANE_WAYLAND
 namespace {
 
 // What the compositor said of a window that was never shown.
@@ -102,17 +99,12 @@ bool askCompositor()
 }
 
 } // namespace
-#endif
 
 bool compositorDrawsTitleBars()
 {
-#ifdef ZELVANE_WAYLAND
     // Asked once, at start; the toolkit made several round trips already.
     static const bool drawn = askCompositor();
     return drawn;
-#else
-    return false;
-#endif
 }
 
 } // namespace zelvane

@@ -33,12 +33,12 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine)
 
 std::string errorReportText(const LaunchFailure &failure)
 {
-    return "Error: " + std::to_string(failure.number) + " Description: " + failure.description;
+    return "Error: " + std::to_string(failure.systemCode) + " Description: " + failure.description;
 }
 
-LaunchFailure systemFailure(int number, std::string_view name)
+LaunchFailure systemFailure(int systemCode, std::string_view name)
 {
-    return {number, systemErrorDescription(number, name)};
+    return {systemCode, systemErrorDescription(systemCode, name)};
 }
 
 std::vector<std::string> environmentWith(const char *const *base, std::span<const EnvironmentEntry> extra)
@@ -63,9 +63,9 @@ std::optional<LaunchFailure> startEncoder(Launcher &launcher, std::string_view t
     try {
         return launcher.start(encoderCommandLine(typedText), extraEnvironment);
     } catch (const std::bad_alloc &) {
-        return systemFailure(outOfMemoryNumber());
+        return systemFailure(outOfMemoryCode());
     } catch (const std::length_error &) {
-        return systemFailure(commandLineTooLongNumber());
+        return systemFailure(commandLineTooLongCode());
     }
 }
 

@@ -14,10 +14,12 @@ namespace zelvane {
 // The encoder's name, searched for on the platform's program path.
 inline constexpr std::string_view encoderProgram = "TAVIK.EXE";
 
-// A failed start: the system's error number and its description.
+// A failed start: the system's own error code and its description.
 struct LaunchFailure
 {
-    int number = 0;
+    // What the system said: errno on Linux, a Win32 error code
+    // (GetLastError) on Windows; the ERROR box shows it as its number.
+    int systemCode = 0;
     std::string description;
 
     bool operator==(const LaunchFailure &) const = default;
@@ -68,14 +70,14 @@ std::vector<std::string> environmentWith(const char *const *base, std::span<cons
 // The platform's launcher.
 std::unique_ptr<Launcher> makeSystemLauncher();
 
-// The system's own numbers for running out of memory and for a command line
+// The system's own codes for running out of memory and for a command line
 // too long to start: ENOMEM and E2BIG on Linux; on Windows
 // ERROR_NOT_ENOUGH_MEMORY and ERROR_FILENAME_EXCED_RANGE, which CreateProcessW
 // gives for a line past its limit.
-int outOfMemoryNumber();
-int commandLineTooLongNumber();
+int outOfMemoryCode();
+int commandLineTooLongCode();
 
-// A failure with the system's error number and its text, about `name`.
-LaunchFailure systemFailure(int number, std::string_view name = {});
+// A failure with the system's error code and its text, about `name`.
+LaunchFailure systemFailure(int systemCode, std::string_view name = {});
 
 } // namespace zelvane

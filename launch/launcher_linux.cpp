@@ -153,12 +153,12 @@ std::unique_ptr<Launcher> makeSystemLauncher()
     return std::make_unique<PosixLauncher>();
 }
 
-int outOfMemoryNumber()
+int outOfMemoryCode()
 {
     return ENOMEM;
 }
 
-int commandLineTooLongNumber()
+int commandLineTooLongCode()
 {
     return E2BIG;
 }

@@ -46,7 +46,7 @@ public:
         // NUL and refuses a longer line with this error; Wine takes one, so
         // the limit is kept here too, alike on both.
         if (line.size() >= maxCommandLine)
-            return systemFailure(commandLineTooLongNumber());
+            return systemFailure(commandLineTooLongCode());
         std::vector<wchar_t> buffer(line.begin(), line.end());
         buffer.push_back(L'\0');
 
@@ -77,12 +77,12 @@ std::unique_ptr<Launcher> makeSystemLauncher()
     return std::make_unique<WindowsLauncher>();
 }
 
-int outOfMemoryNumber()
+int outOfMemoryCode()
 {
     return ERROR_NOT_ENOUGH_MEMORY;
 }
 
-int commandLineTooLongNumber()
+int commandLineTooLongCode()
 {
     return ERROR_FILENAME_EXCED_RANGE;
 }

@@ -9,7 +9,10 @@
 # installed without recommended packages, so what a tool only recommends is
 # named here too.
 
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
+# The build's packages: debian/control's Build-Depends name the same (the
+# test build_depends holds them to it), g++ aside, which build-essential
+# brings to a package build.
+BUILD_PACKAGES=(cmake ninja-build g++ pkgconf qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
     libwayland-dev libwayland-bin wayland-protocols libxcb1-dev)
 RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland fonts-dejavu-core)
 # scripts/with-x: the X server, the window manager, the D-Bus session with the
@@ -25,9 +28,13 @@ TEST_PACKAGES=(
     lintian dpkg-dev debhelper file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
     weston mutter metacity kwin-wayland kwin-style-breeze sway libegl-mesa0 libgl1-mesa-dri
-    fluxbox icewm xfwm4 kwin-x11 i3-wm awesome fvwm3 blackbox ctwm cage phoc
+    fluxbox icewm xfwm4 kwin-x11 i3-wm awesome fvwm3 blackbox wmaker pekwm ctwm cage phoc
     shellcheck
 )
+# The tests' packages that Debian 13 brought and Debian 12 lacks: installed
+# from Debian 13 on (and on the testing release), left out on Debian 12, where
+# the tests that need them skip, naming the package and the release, in CI too.
+TRIXIE_TEST_PACKAGES=(labwc)
 # scripts/package: the Debian tools, and what the package build's tests need;
 # with BUILD_PACKAGES, everything debian/control's Build-Depends name, and
 # build-essential, which dpkg-buildpackage always asks for.
@@ -47,11 +54,18 @@ BENCH_OK_PACKAGES=(mutter xdotool)
 # verdict only and skips where it is not installed (scripts/format).
 CLANG_FORMAT=clang-format-19
 
+# Whether this system is Debian 12 (the testing release has no VERSION_ID yet).
+debian_12() {
+    # shellcheck disable=SC1091  # the running system's
+    [[ $(. /etc/os-release && echo "${VERSION_ID:-}") == 12 ]]
+}
+
 # What scripts/test needs: the build, the run, the tests, the packages, and
 # the reference formatter where the release has it. scripts/run needs only
 # BUILD_PACKAGES and RUN_PACKAGES; scripts/test installs the rest in one round.
 test_packages() {
     local packages=("${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}")
+    debian_12 || packages+=("${TRIXIE_TEST_PACKAGES[@]}")
     apt-cache show --no-all-versions "$CLANG_FORMAT" >/dev/null 2>&1 && packages+=("$CLANG_FORMAT")
     printf '%s\n' "${packages[@]}"
 }

@@ -96,6 +96,17 @@ inline ExpectedPart expectedInWindow(const ExpectedPart &control)
     return placed;
 }
 
+// The ERROR box's text for a system error number and its text (UTF-8).
+inline std::string expectedErrorText(long long number, std::string_view description)
+{
+    std::string text = expectedPart("ERROR", "Text").caption;
+    if (const std::size_t at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(number));
+    if (const std::size_t at = text.find("%2"); at != std::string::npos)
+        text.replace(at, 2, description);
+    return text;
+}
+
 // Twips at a density, rounded to the nearest pixel.
 constexpr int expectedPixels(int twips, int dpi = 96)
 {

@@ -1,6 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The Zelvane developers
 # SPDX-License-Identifier: MIT
-"""The expected layouts of tests/expected_layouts.txt, for the window-system tests."""
+"""The expected layouts of tests/expected_layouts.txt, for the window-system
+tests: titles, client sizes, control places and captions in pixels, as the
+tests compare them with what a window system shows."""
 import os
 import shlex
 from collections import namedtuple
@@ -29,6 +31,12 @@ def part(window, name="-"):
     return PARTS[(window, name)]
 
 
+def controls(window, kind=None):
+    """A window's controls in the table's order (the order its form creates
+    them in), or only those of one kind."""
+    return [p for (w, name), p in PARTS.items() if w == window and name != "-" and kind in (None, p.kind)]
+
+
 def pixels(twips, dpi=96):
     """Twips at a density, rounded to the nearest pixel."""
     return (twips * dpi + 720) // 1440
@@ -40,5 +48,44 @@ def client_size(window, dpi=96):
     return pixels(whole.width, dpi), pixels(whole.height, dpi)
 
 
+def rect(window, name, dpi=96):
+    """A control's place in its window's client area in pixels, (left, top,
+    width, height): its frames' corners added."""
+    control = part(window, name)
+    left, top, parent = control.left, control.top, control.parent
+    while parent != window:
+        holder = part(window, parent)
+        left, top, parent = left + holder.left, top + holder.top, holder.parent
+    return pixels(left, dpi), pixels(top, dpi), pixels(control.width, dpi), pixels(control.height, dpi)
+
+
+def centre(window, name, dpi=96):
+    """A control's centre in its window's client area in pixels, (x, y)."""
+    left, top, width, height = rect(window, name, dpi)
+    return left + width // 2, top + height // 2
+
+
 def title(window):
     return part(window).caption
+
+
+def caption(window, name="-"):
+    """A caption as written, "&" before its access key."""
+    return part(window, name).caption
+
+
+def spoken(window, name="-"):
+    """A caption as shown and read out: without the "&" of its access key."""
+    text = caption(window, name)
+    return text.replace("&&", "\0").replace("&", "").replace("\0", "&")
+
+
+def access_key(window, name):
+    """The key a caption's "&" marks, as an accessible action gives it: "Alt+O"."""
+    text = caption(window, name).replace("&&", "")
+    return "Alt+" + text[text.index("&") + 1].upper()
+
+
+def error_text(number, description):
+    """The ERROR box's text for a system error number and its text."""
+    return caption("ERROR", "Text").replace("%1", str(number)).replace("%2", description)

@@ -249,6 +249,25 @@ void TestFormParity::resultWindow()
             QCOMPARE(button->text(), text(part.caption));
         }
     }
+    // Its layout, in the window font's dialog units: the heading at the top
+    // inside the margin at the window's width, Close at the bottom right.
+    const tavik::description::Layout &d = tavik::description::layout;
+    const QFontMetrics metrics(window.font());
+    const int letters = int(tavik::description::averageLetterSample.size());
+    const tavik::description::DialogBase base = {
+        (metrics.horizontalAdvance(text(tavik::description::averageLetterSample)) + letters / 2) / letters,
+        metrics.height()};
+    const auto across = [&](int units) { return tavik::description::across(units, base); };
+    const auto down = [&](int units) { return tavik::description::down(units, base); };
+    QCOMPARE(window.width(), across(d.width));
+    auto *heading = window.findChild<QWidget *>(text(tavik::description::part(tavik::description::Id::Heading).name));
+    QCOMPARE(heading->geometry(),
+             QRect(across(d.margin), down(d.margin), window.width() - 2 * across(d.margin), down(d.headingHeight)));
+    auto *close = window.findChild<QWidget *>(text(tavik::description::part(tavik::description::Id::Close).name));
+    const QRect closePlace(close->mapTo(&window, QPoint(0, 0)), close->size());
+    QCOMPARE(closePlace.size(), QSize(across(d.closeWidth), down(d.closeHeight)));
+    QCOMPARE(closePlace.right() + 1, window.width() - across(d.margin));
+    QCOMPARE(closePlace.bottom() + 1, window.height() - down(d.margin));
 }
 
 QTEST_MAIN(TestFormParity)

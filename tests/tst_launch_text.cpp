@@ -4,6 +4,7 @@
 // The launch's pure parts: the command line, its split into words and the
 // error report's text, the latter under a German locale.
 
+#include "expected_layouts.h"
 #include "launch.h"
 #include "process_basics.h"
 
@@ -91,21 +92,23 @@ void TestLaunchText::errorReport_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("description");
-    QTest::addColumn<QString>("text");
+    // The number in decimal with its sign, the description as given.
+    QTest::addColumn<QString>("shownNumber");
 
-    QTest::addRow("positive") << 2 << QStringLiteral("No such file or directory")
-                              << QStringLiteral("Error: 2 Description: No such file or directory");
-    QTest::addRow("zero") << 0 << QString() << QStringLiteral("Error: 0 Description: ");
-    QTest::addRow("negative") << -53 << QStringLiteral("x") << QStringLiteral("Error: -53 Description: x");
-    QTest::addRow("large") << 2147483647 << QStringLiteral("y") << QStringLiteral("Error: 2147483647 Description: y");
+    QTest::addRow("positive") << 2 << QStringLiteral("No such file or directory") << QStringLiteral("2");
+    QTest::addRow("zero") << 0 << QString() << QStringLiteral("0");
+    QTest::addRow("negative") << -53 << QStringLiteral("x") << QStringLiteral("-53");
+    QTest::addRow("large") << 2147483647 << QStringLiteral("y") << QStringLiteral("2147483647");
 }
 
 void TestLaunchText::errorReport()
 {
     QFETCH(int, number);
     QFETCH(QString, description);
-    QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(errorReportText({number, description.toStdString()})), text);
+    QFETCH(QString, shownNumber);
+    QString expected = QString::fromStdString(zelvane::test::expectedPart("ERROR", "Text").caption);
+    expected.replace(QStringLiteral("%1"), shownNumber).replace(QStringLiteral("%2"), description);
+    QCOMPARE(QString::fromStdString(errorReportText({number, description.toStdString()})), expected);
 }
 
 void TestLaunchText::descriptionsStayEnglish_data()

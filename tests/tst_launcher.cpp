@@ -8,6 +8,7 @@
 #include "launch.h"
 #include "test_support.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cerrno>
@@ -382,7 +383,7 @@ void TestLauncher::failures()
         ::close(savedInput);
     }
     QVERIFY(started.has_value());
-    QCOMPARE(started->number, number);
+    QCOMPARE(started->systemCode, number);
     QCOMPARE(QString::fromStdString(started->description), description);
     // Once no child is left, whatever may have run has finished.
     ZELVANE_TRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
@@ -392,24 +393,33 @@ void TestLauncher::failures()
 
 void TestLauncher::failureWhileAnEncoderRuns()
 {
-    // The kernel reaps our children; a failed start must still return at once
-    // while an earlier encoder is running.
-    qputenv("ZELVANE_FAKE_SLEEP_MS", "30000");
+    // The kernel reaps our children; a failed start must still return while
+    // an earlier encoder is running, not wait for it to end (as a wait for
+    // any child would). The earlier one lives until this test ends it, so
+    // that it is still running when the failure comes back whatever the
+    // machine's speed, and only a start that waited for it could see it gone
+    // (such a start waits until the test's watchdog ends the test).
+    qputenv("ZELVANE_FAKE_SLEEP_MS", "forever");
     QCOMPARE(startEncoder(*launcher_, "x"), std::nullopt);
     QVERIFY(waitForFile(recordPath()));
     const int runningPid = readRecord(recordPath()).values.value(QStringLiteral("pid")).toInt();
     QVERIFY(runningPid > 0);
+    const auto endIt = qScopeGuard([&] { ::kill(runningPid, SIGKILL); });
+    const auto running = [&] {
+        for (const auto &[pid, state] : childProcesses()) {
+            if (pid == runningPid)
+                return state != QLatin1Char('Z') && state != QLatin1Char('X');
+        }
+        return false;
+    };
+    QVERIFY2(running(), "the earlier encoder is not running before the failed start");
 
     qputenv("PATH", "/nonexistent");
-    QElapsedTimer timer;
-    timer.start();
     const auto failure = startEncoder(*launcher_, "x");
-    const qint64 elapsed = timer.elapsed();
-    ::kill(runningPid, SIGKILL);
-
+    QVERIFY2(running(), "the failed start returned only once the earlier encoder had ended: it waited for it");
     QVERIFY(failure.has_value());
-    QCOMPARE(failure->number, ENOENT);
-    QVERIFY2(elapsed < 10000, "a failed start waited for an earlier encoder");
+    QCOMPARE(failure->systemCode, ENOENT);
+    ::kill(runningPid, SIGKILL);
     ZELVANE_TRY_VERIFY_WITH_TIMEOUT(childProcesses().isEmpty(), 10000);
 }
 

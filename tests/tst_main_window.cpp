@@ -343,18 +343,15 @@ void TestMainWindow::errorBox_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("description");
-    QTest::addColumn<QString>("text");
-    QTest::addRow("not found") << 2 << "No such file or directory"
-                               << "Error: 2 Description: No such file or directory";
-    QTest::addRow("negative") << -7 << "<b>not markup</b>"
-                              << "Error: -7 Description: <b>not markup</b>";
+    QTest::addRow("not found") << 2 << "No such file or directory";
+    QTest::addRow("negative") << -7 << "<b>not markup</b>";
 }
 
 void TestMainWindow::errorBox()
 {
     QFETCH(int, number);
     QFETCH(QString, description);
-    QFETCH(QString, text);
+    const QString text = QString::fromStdString(zelvane::test::expectedErrorText(number, description.toStdString()));
 
     launcher_.failure = LaunchFailure{number, description.toStdString()};
     auto *fileName = child<QLineEdit>("FileName");

@@ -31,12 +31,14 @@ private Q_SLOTS:
     void encodes_data();
     void encodes();
     void everyTableEntry();
+    void sharingRule();
     void codesAnywhereInUnicode_data();
     void codesAnywhereInUnicode();
     void unknownCharactersAreCountedAndPlaced();
     void manyDistinctUnknownStayBounded();
     void piecesChangeNothing_data();
     void piecesChangeNothing();
+    void agreesWithThePlainReading();
 };
 
 void TestMorse::encodes_data()
@@ -68,15 +70,13 @@ void TestMorse::encodes()
 
 void TestMorse::everyTableEntry()
 {
-    // Each code is dots and dashes, and no two characters share one except the
-    // two cases of e-acute, and x with the multiplication sign. Each entry
-    // encodes in both its cases, alone and among others.
-    QMap<QString, QList<uint>> byCode;
+    // Each code is dots and dashes, and shared only as the rule of
+    // morse_cases.h allows. Each entry encodes in both its cases, alone and
+    // among others.
     for (const MorseEntry &entry : morseTable()) {
         const QString code = QString::fromLatin1(entry.code);
         QVERIFY(!code.isEmpty());
         QVERIFY(code.count(QLatin1Char('.')) + code.count(QLatin1Char('-')) == code.size());
-        byCode[code] << uint(entry.character);
         const QString text = QString::fromUcs4(&entry.character, 1);
         for (const QString &form : {text.toUpper(), text.toLower()}) {
             QVERIFY2(encode(form.toUtf8()) == code, qPrintable(form));
@@ -84,11 +84,22 @@ void TestMorse::everyTableEntry()
             QVERIFY2(encode(among.toUtf8()) == QStringLiteral(". ") + code + QStringLiteral(" ."), qPrintable(among));
         }
     }
-    for (auto it = byCode.cbegin(); it != byCode.cend(); ++it) {
-        if (it.value().size() > 1)
-            QVERIFY2(it.key() == QLatin1String("..-..") || it.key() == QLatin1String("-..-"), qPrintable(it.key()));
+    for (const auto &[code, characters] : cases::codesSharedAgainstTheRule(morseTable())) {
+        QFAIL(qPrintable(QStringLiteral("%1 is shared by %2, characters heard apart")
+                             .arg(QString::fromStdString(code),
+                                  QString::fromUcs4(characters.data(), qsizetype(characters.size())))));
     }
-    QCOMPARE(morseTable().size(), std::size_t(26 + 2 + 10 + 14 + 5));
+}
+
+void TestMorse::sharingRule()
+{
+    // The rule itself, on tables of its cases.
+    const auto broken = [](std::vector<MorseEntry> table) { return !cases::codesSharedAgainstTheRule(table).empty(); };
+    QVERIFY(!broken({{U'\u00C4', ".-.-"}, {U'\u00E4', ".-.-"}, {U'A', ".-"}}));
+    QVERIFY(!broken({{U'\u00D7', "-..-"}, {U'X', "-..-"}}));
+    QVERIFY(broken({{U'A', ".-"}, {U'B', ".-"}}));
+    QVERIFY(broken({{U'\u00D7', "-..-"}, {U'Y', "-..-"}}));
+    QVERIFY(broken({{U'1', ".----"}, {U'\u00B9', ".----"}}));
 }
 
 void TestMorse::codesAnywhereInUnicode_data()
@@ -208,6 +219,35 @@ void TestMorse::piecesChangeNothing()
     EncodingStats stats;
     QCOMPARE(encodeInPieces(text, everyByte, stats), expected);
     QCOMPARE(stats.unknownCharacters, whole.unknownCharacters);
+}
+
+void TestMorse::agreesWithThePlainReading()
+{
+    // Random texts of every kind of character, whole, cut at random places
+    // and in joined pieces: the same Morse and counts as the rules read
+    // plainly, one character at a time.
+    std::mt19937 random(7);
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        const std::string text = randomText(seed, 1 + random() % 3000, seed % 2 == 0);
+        EncodingStats expected;
+        const std::string morse = encodePlainly(text, expected);
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = random() % 200; at < text.size(); at += 1 + random() % 400)
+            cuts.push_back(at);
+        EncodingStats whole, cut, joined;
+        const std::string ways[] = {MorseEncoder::encodeAll(text, &whole), encodeInPieces(text, cuts, cut),
+                                    encodeJoined(text, 8 + random() % 700, joined)};
+        const EncodingStats *stats[] = {&whole, &cut, &joined};
+        for (std::size_t way = 0; way < 3; ++way) {
+            const QByteArray context = "seed " + QByteArray::number(seed) + ", way " + QByteArray::number(way);
+            QVERIFY2(ways[way] == morse, context.constData());
+            QVERIFY2(stats[way]->characters == expected.characters, context.constData());
+            QVERIFY2(stats[way]->encoded == expected.encoded, context.constData());
+            QVERIFY2(stats[way]->unknown == expected.unknown, context.constData());
+            QVERIFY2(stats[way]->lines == expected.lines, context.constData());
+            QVERIFY2(stats[way]->unknownCharacters == expected.unknownCharacters, context.constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMorse)

@@ -239,7 +239,7 @@ void TestOwnTitleBar::buttons()
 
 void TestOwnTitleBar::errorDialog()
 {
-    const QString text = QStringLiteral("Error: 2 Description: No such file or directory");
+    const QString text = QString::fromStdString(zelvane::test::expectedErrorText(2, "No such file or directory"));
     const QString title = zelvane::test::expectedCaption("ERROR");
     const auto dialog = makeErrorDialog(nullptr, text);
     QCOMPARE(dialog->windowTitle(), title);

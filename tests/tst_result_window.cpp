@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void amountReadWithoutAKnownSize_data();
     void amountReadWithoutAKnownSize();
     void showsBeforeASlowResult();
+    void closedAsTheWorkEnds_data();
+    void closedAsTheWorkEnds();
     void hostile_data();
     void hostile();
 };
@@ -79,6 +82,20 @@ void releaseReads()
 {
     readsHeld = false;
     readsHeld.notify_all();
+}
+
+// The read at the input's end (of lastReadAt bytes read) waits while readsHeld
+// is true, and says so in lastReadReached.
+std::atomic<std::uint64_t> lastReadAt{0};
+std::atomic<bool> lastReadReached{false};
+
+void holdTheLastRead(std::uint64_t bytesRead)
+{
+    if (bytesRead != lastReadAt)
+        return;
+    lastReadReached = true;
+    lastReadReached.notify_all();
+    readsHeld.wait(true);
 }
 
 } // namespace
@@ -199,8 +216,11 @@ void TestResultWindow::amountReadWithoutAKnownSize()
         // Busy: a bar of no known end, not an empty one that looks stalled.
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 0);
+        // Ended at once where a read waited, or else the work stopped at
+        // the cancel before its next read.
         QTest::keyClick(window.get(), Qt::Key_Escape);
-        QVERIFY(ended);
+        QVERIFY2(ended || (window->workFinished() && !window->succeeded()),
+                 "Close neither ended the program nor stopped the work");
         window.reset(); // cancels the work and waits for it
         QVERIFY(feeder.waitForFinished(30000));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
@@ -264,6 +284,61 @@ void TestResultWindow::showsBeforeASlowResult()
     QCOMPARE(QApplication::focusWidget(), close);
     QTest::keyClick(close, Qt::Key_Return);
     QVERIFY(!window.isVisible());
+}
+
+void TestResultWindow::closedAsTheWorkEnds_data()
+{
+    QTest::addColumn<bool>("inTheLastRead");
+    // The result is there, but the window has not had it from the event loop.
+    QTest::addRow("after the work, before its result is shown") << false;
+    QTest::addRow("while the read at the input's end waits") << true;
+}
+
+// Close pressed as the work ends: the program's status is the work's. Where
+// the work had done, the output is there and the window reports it made; where
+// the window ends the program while a read waits, no output is put in place
+// after it (that would be an output made under a failure's status).
+void TestResultWindow::closedAsTheWorkEnds()
+{
+    QFETCH(bool, inTheLastRead);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("notes.txt"));
+    const QByteArray content = "SOS\n";
+    writeFile(input, content);
+    const QString output = input + QStringLiteral(".morse");
+    if (inTheLastRead) {
+        lastReadAt = std::uint64_t(content.size());
+        lastReadReached = false;
+        readsHeld = true;
+        tavik::setBeforeReadHook(holdTheLastRead);
+    }
+    const auto letGo = qScopeGuard([] {
+        releaseReads();
+        tavik::setBeforeReadHook(nullptr);
+    });
+    tavik::ResultWindow window(input.toStdString());
+    bool ended = false;
+    window.setEndWhileWorking([&] { ended = true; });
+    window.start();
+    // No event is handled meanwhile: the result's own comes after Close.
+    if (inTheLastRead)
+        lastReadReached.wait(false);
+    else
+        while (!window.workFinished())
+            std::this_thread::yield();
+    window.reject();
+    if (!inTheLastRead) {
+        QVERIFY2(!ended, "the window ended the program after the work had ended");
+        QVERIFY2(window.succeeded(), "closed once the output was made, the window reports a failure");
+        QVERIFY(QFileInfo::exists(output));
+        return;
+    }
+    QVERIFY2(ended, "closed while a read waits, the window did not end the program");
+    releaseReads();
+    while (!window.workFinished())
+        std::this_thread::yield();
+    QVERIFY(!window.succeeded());
+    QVERIFY2(!QFileInfo::exists(output), "the output was put in place after the window ended the program");
 }
 
 void TestResultWindow::hostile_data()

@@ -54,5 +54,12 @@ int main(int argc, char *argv[])
     const auto launcher = zelvane::makeSystemLauncher();
     MAIN window(*launcher);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The process ends here, without taking the toolkit down: nothing of it
+    // needs doing once the windows are closed, and Qt 6.4's Wayland teardown
+    // can hang for ever (its frame-event thread waits in a read for the main
+    // event thread's prepared read, which nobody completes once the main
+    // thread joins it).
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

@@ -10,6 +10,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
+
+// The block loop where SSE2 is to be had (every x86-64); elsewhere, or
+// built with TAVIK_BLOCKS=0, the careful way alone.
+#if !defined(TAVIK_BLOCKS)
+#if defined(__SSE2__)
+#define TAVIK_BLOCKS 1
+#else
+#define TAVIK_BLOCKS 0
+#endif
+#endif
+#if TAVIK_BLOCKS
+#include <emmintrin.h>
+#endif
 
 namespace tavik {
 
@@ -117,6 +131,41 @@ const std::array<ByteEntry, 256> &byteTable()
     return bytes;
 }
 
+#if TAVIK_BLOCKS
+// A code with the separator before it, for each ASCII byte and gap state
+// (4 a byte, the last unused), stored whole in one go; or a line break; or
+// marked slow, for ASCII with no code.
+struct alignas(16) GapCode
+{
+    char bytes[14];
+    std::uint8_t slow;
+    std::uint8_t length;
+};
+static_assert(sizeof(GapCode) == 16);
+
+// Made at the first use, on the heap: a static table, even one filled at
+// run time, was 8 KB of the Windows program's data.
+const GapCode *gapCodes()
+{
+    static const std::unique_ptr<GapCode[]> codes = [] {
+        auto t = std::make_unique<GapCode[]>(128 * 4);
+        for (std::size_t byte = 0; byte < 128; ++byte) {
+            const ByteEntry &entry = byteTable()[byte];
+            for (std::size_t gap = 0; gap < 3; ++gap) {
+                GapCode &code = t[byte * 4 + gap];
+                code.slow = entry.slow;
+                const std::size_t separator = entry.isCode ? separatorLength[gap] : 0;
+                std::memcpy(code.bytes, separators[gap], separator);
+                std::memcpy(code.bytes + separator, entry.code, entry.length);
+                code.length = static_cast<std::uint8_t>(separator + entry.length);
+            }
+        }
+        return t;
+    }();
+    return codes.get();
+}
+#endif
+
 std::string invalidByteText(unsigned char byte)
 {
     return "\\x" + hexadecimal(byte, 2);
@@ -201,6 +250,77 @@ constexpr std::array<FastLead, 256> fastLeads = [] {
     return t;
 }();
 
+#if TAVIK_BLOCKS
+// For the block loop, which finds blanks and the byte order mark in its table
+// of keys: a lead's checks, those of the blanks' leads as of other leads of
+// three bytes, and the bytes of a character that a lead keeps.
+const FastLead &blockLead(unsigned char b)
+{
+    return fastLeads[b == 0xE2 || b == 0xE3 || b == 0xEF ? 0xE1 : b];
+}
+constexpr std::array<std::uint32_t, 256> leadKeeps = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::size_t b = 0; b < 256; ++b)
+        t[b] = fastLeads[b == 0xE2 || b == 0xE3 || b == 0xEF ? 0xE1 : b].keep;
+    return t;
+}();
+// The bits set, without the C library's call where the instruction is not
+// in the baseline.
+constexpr std::uint64_t bitsSet(std::uint64_t x)
+{
+#if defined(__POPCNT__)
+    return static_cast<std::uint64_t>(std::popcount(x));
+#else
+    x -= (x >> 1) & 0x5555'5555'5555'5555u;
+    x = (x & 0x3333'3333'3333'3333u) + ((x >> 2) & 0x3333'3333'3333'3333u);
+    x = (x + (x >> 4)) & 0x0F0F'0F0F'0F0F'0F0Fu;
+    return (x * 0x0101'0101'0101'0101u) >> 56;
+#endif
+}
+
+// What each of 64 bytes is, a bit per byte: beyond ASCII, a continuation
+// byte (80 to BF), E0 or more, F0 or more, a line break, a blank.
+struct BlockMasks
+{
+    std::uint64_t high = 0, continuation = 0, from3 = 0, from4 = 0, newline = 0, blank = 0;
+    // The leads whose next byte has a narrower range (E0, ED, F0, F4), and
+    // the bytes that lead nothing (C0, C1, F5 to FF).
+    std::uint64_t rare = 0;
+};
+
+inline BlockMasks masksOf(const unsigned char *p)
+{
+    BlockMasks m;
+    const __m128i below80 = _mm_set1_epi8(-64), fromE0 = _mm_set1_epi8(-33), fromF0 = _mm_set1_epi8(-17);
+    const __m128i newline = _mm_set1_epi8('\n'), space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t');
+    const __m128i four = _mm_set1_epi8(4), zero = _mm_setzero_si128();
+    const __m128i e0 = _mm_set1_epi8(-32), ed = _mm_set1_epi8(-19), f0 = _mm_set1_epi8(-16), f4 = _mm_set1_epi8(-12);
+    const __m128i notLowest = _mm_set1_epi8(-2), c0 = _mm_set1_epi8(-64);
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+        const auto bits = [k](__m128i x) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(x))} << (16 * k);
+        };
+        m.high |= bits(v);
+        m.continuation |= bits(_mm_cmpgt_epi8(below80, v)); // signed: 80 to BF are the lowest
+        m.from3 |= bits(_mm_cmpgt_epi8(v, fromE0));
+        m.from4 |= bits(_mm_cmpgt_epi8(v, fromF0));
+        const __m128i lineBreak = _mm_cmpeq_epi8(v, newline);
+        m.newline |= bits(lineBreak);
+        // \t \v \f \r: 9 to 13, the line break (10) aside.
+        const __m128i controls = _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(v, tab), four), zero);
+        m.blank |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, space), _mm_andnot_si128(lineBreak, controls)));
+        const __m128i narrow = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, e0), _mm_cmpeq_epi8(v, ed)),
+                                            _mm_or_si128(_mm_cmpeq_epi8(v, f0), _mm_cmpeq_epi8(v, f4)));
+        const __m128i none = _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(v, notLowest), c0), _mm_cmpgt_epi8(v, f4));
+        m.rare |= bits(_mm_or_si128(narrow, none)); // F5 and more are above F4, as E0 to F4 are not
+    }
+    m.from3 &= m.high; // the signed comparisons took ASCII too
+    m.from4 &= m.high;
+    return m;
+}
+#endif
+
 } // namespace
 
 const std::vector<MorseEntry> &morseTable()
@@ -221,8 +341,24 @@ NonAsciiCodes::NonAsciiCodes(const std::vector<MorseEntry> &table)
         firstBeyond_ = std::min(firstBeyond_, entry.character);
         lastBeyond_ = std::max(lastBeyond_, entry.character);
     }
-    for (std::size_t c = 0x80; c < 0x100; ++c)
+    for (std::size_t c = 0x80; c < 0x100; ++c) {
         latin1NoCode_[c - 0x80] = !latin1_[c] && c != 0xA0;
+        const std::uint32_t key = keyOfCodePoint(static_cast<char32_t>(c));
+        if (c == 0xA0) {
+            unusualKeys_.emplace_back(key, Unusual::Blank);
+        } else if (latin1_[c] && std::strlen(latin1_[c]) <= sizeof(PaddedCode::code)) {
+            PaddedCode &padded = latin1Padded_[c - 0x80];
+            padded.length = static_cast<std::uint8_t>(std::strlen(latin1_[c]));
+            std::memcpy(padded.code, latin1_[c], padded.length);
+            unusualKeys_.emplace_back(key, Unusual::Code);
+        } else if (latin1_[c]) {
+            unusualKeys_.emplace_back(key, Unusual::Other);
+        }
+    }
+    for (char32_t c = 0x2000; c <= 0x200A; ++c)
+        unusualKeys_.emplace_back(keyOfCodePoint(c), Unusual::Blank);
+    unusualKeys_.emplace_back(keyOfCodePoint(0x202F), Unusual::Blank);
+    unusualKeys_.emplace_back(keyOfCodePoint(0x3000), Unusual::Blank);
     // In order, rows for one character as they came: the last one counts,
     // as in latin1_.
     std::stable_sort(beyond_.begin(), beyond_.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -254,6 +390,19 @@ void MorseEncoder::clearListed()
     std::fill(std::begin(slotKeys_), std::end(slotKeys_), emptySlot);
     keys_ = 0;
     stats_.unknownCharacters.clear();
+    // Found by the block loop, which then leaves the block to the careful
+    // way; the careful way never looks them up.
+    if (noneBeyondLatin1_) {
+        for (const auto &[key, kind] : codes_->unusualKeys()) {
+            std::size_t slot = slotOf(key);
+            while (slotKeys_[slot] != emptySlot)
+                slot = (slot + 1) % slotCount;
+            slotKeys_[slot] = key;
+            slotIndex_[slot] = kind == NonAsciiCodes::Unusual::Code ? unusualCode
+                : kind == NonAsciiCodes::Unusual::Blank             ? unusualBlank
+                                                                    : unusual;
+        }
+    }
 }
 
 void MorseEncoder::countNewKey(std::uint32_t key)
@@ -273,7 +422,7 @@ void MorseEncoder::countNewKey(std::uint32_t key)
     } else if (keys_ < maxKeys) {
         // Not listed, but found at once the next time.
         slotKeys_[slot] = key;
-        slotIndex_[slot] = unlisted;
+        slotIndex_[slot] = static_cast<std::uint8_t>(unlisted + keys_ % unlistedCounts);
         ++keys_;
     }
 }
@@ -332,7 +481,8 @@ std::size_t MorseEncoder::encodeNonAscii(char32_t c, char *out)
     return 0;
 }
 
-std::size_t MorseEncoder::encodeRun(const unsigned char *&p, const unsigned char *end, char *out)
+std::size_t MorseEncoder::encodeRun(const unsigned char *&p, const unsigned char *limit, const unsigned char *end,
+                                    char *out)
 {
     // Text in other scripts is read here without going back to the byte loop
     // for each character, nor for the blanks between its words: most have no
@@ -343,7 +493,7 @@ std::size_t MorseEncoder::encodeRun(const unsigned char *&p, const unsigned char
     const unsigned char *q = p;
     std::uint64_t characters = stats_.characters;
     std::uint64_t unknown = stats_.unknown;
-    while (q < end) {
+    while (q < limit) {
         if (*q < 0x80) {
             if (*q != ' ' || end - q < 2 || q[1] < 0x80)
                 break;
@@ -474,11 +624,201 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
     char *const start = out;
     out += completePartial(p, end, out); // a sequence the previous piece cut short
 
+    // Blocks while they are plain; a block that is not is read the careful
+    // way, and after each such block that follows another, twice as many
+    // (up to 64) before the blocks are tried again, so that a text the block
+    // loop cannot take costs little more than the careful way alone.
+    std::size_t carefulBlocks = 1;
+    while (p < end) {
+        const unsigned char *const before = p;
+        out += encodeBlocks(p, end, out);
+        carefulBlocks = p != before ? 1 : std::min<std::size_t>(carefulBlocks * 2, 64);
+        const std::size_t careful = 64 * carefulBlocks;
+        out += encodeCarefully(p, static_cast<std::size_t>(end - p) > careful ? p + careful : end, end, out);
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned char *end, char *out)
+{
+#if TAVIK_BLOCKS
+    // A block is 64 bytes with their masks (masksOf), and the characters
+    // whose first byte is among them. It is plain when its characters are
+    // valid UTF-8, each either ASCII with a code, a blank or a line break,
+    // or beyond ASCII with no code and its key found at once in the table
+    // (none of the unusual ones): then characters beyond ASCII are only
+    // counted, and change no gap, so the Morse is the ASCII bytes' alone,
+    // and each code's separator follows from the masks, not byte by byte.
+    // A block that is not plain is given back as it was, to the careful way.
+    if (!noneBeyondLatin1_ || (atTextStart_ && stats_.characters == 0))
+        return 0; // a byte order mark may come first, which is skipped
+    char *const start = out;
+    const ByteEntry *const bytes = byteTable().data();
+    const unsigned char *q = p;
+    auto state = static_cast<std::uint32_t>(gap_);
+    while (end - q >= 64 + 3) { // the last lead's four bytes are read at once
+        const BlockMasks m = masksOf(q);
+        const std::uint64_t leads = m.high & ~m.continuation;
+        // Each lead is followed by as many continuation bytes as it says (the
+        // leads check their own); no continuation byte follows anything else.
+        const std::uint64_t continued = leads << 1 | m.from3 << 2 | m.from4 << 3;
+        if (m.continuation != continued)
+            break;
+        // What the masks do not tell: the range of the byte after a rare
+        // lead, and the bytes of a last character that ends past the block.
+        std::uint64_t checked = leads & m.rare;
+        if (leads >> 61)
+            checked |= std::uint64_t{1} << (63 - std::countl_zero(leads));
+        std::uint32_t invalid = 0;
+        for (; checked != 0; checked &= checked - 1) {
+            const int i = std::countr_zero(checked);
+            std::uint32_t bytes4;
+            std::memcpy(&bytes4, q + i, 4); // the first byte lowest: this is x86
+            const FastLead &lead = blockLead(static_cast<unsigned char>(bytes4));
+            invalid |= ((bytes4 & lead.mask) ^ lead.fixed) | static_cast<std::uint32_t>((bytes4 & lead.any) == 0);
+        }
+        if (invalid != 0)
+            break;
+        // Characters beyond ASCII first: whether the block is plain, and which
+        // of them are codes or blanks.
+        const auto countLeads = [&](int by) {
+            for (std::uint64_t l = leads; l != 0; l &= l - 1) {
+                const int i = std::countr_zero(l);
+                std::uint32_t bytes4;
+                std::memcpy(&bytes4, q + i, 4);
+                const std::uint32_t key = bytes4 & leadKeeps[bytes4 & 0xFFu];
+                std::size_t slot = slotOf(key);
+                slot = slotKeys_[slot] == key ? slot : (slot + 1) % slotCount;
+                keyCounts_[slotKeys_[slot] == key ? slotIndex_[slot] : unusual] += static_cast<std::uint64_t>(by);
+            }
+        };
+        const auto giveBack = [&] {
+            countLeads(-1);
+            keyCounts_[unusual] = keyCounts_[unusualCode] = keyCounts_[unusualBlank] = 0;
+        };
+        countLeads(1);
+        if (keyCounts_[unusual] != 0) {
+            giveBack();
+            break;
+        }
+        std::uint64_t codedLeads = 0, blankLeads = 0;
+        if ((keyCounts_[unusualCode] | keyCounts_[unusualBlank]) != 0) {
+            keyCounts_[unusualCode] = keyCounts_[unusualBlank] = 0;
+            for (std::uint64_t l = leads; l != 0; l &= l - 1) {
+                const int i = std::countr_zero(l);
+                std::uint32_t bytes4;
+                std::memcpy(&bytes4, q + i, 4);
+                const std::uint32_t key = bytes4 & leadKeeps[bytes4 & 0xFFu];
+                std::size_t slot = slotOf(key);
+                slot = slotKeys_[slot] == key ? slot : (slot + 1) % slotCount;
+                codedLeads |= std::uint64_t{slotIndex_[slot] == unusualCode} << i;
+                blankLeads |= std::uint64_t{slotIndex_[slot] == unusualBlank} << i;
+            }
+        }
+
+        const std::uint64_t ascii = ~m.high;
+        const std::uint64_t blanks = m.blank | blankLeads;
+        // Or ASCII with no code: then the block is not plain.
+        const std::uint64_t codes = (ascii & ~m.blank & ~m.newline) | codedLeads;
+        // A code's separator: " " if the last code, blank or line break
+        // before it is a code; else " / " if the last code or line break
+        // before it is a code; else none. Adding a bit after each code to
+        // the bits of the bytes that are none of those carries it up to the
+        // next one, and no further: the bits it changed are those whose last
+        // one before is a code. The state before the block is a bit below
+        // its first byte.
+        const std::uint64_t between = ~(codes | blanks | m.newline);
+        const std::uint64_t afterCode = (between + (codes << 1 | (state == 1))) ^ between;
+        const std::uint64_t betweenOnLine = ~(codes | m.newline);
+        const std::uint64_t afterCodeOnLine = (betweenOnLine + (codes << 1 | (state != 0))) ^ betweenOnLine;
+        const std::uint64_t letterGaps = codes & afterCode;
+        const std::uint64_t wordGaps = codes & afterCodeOnLine & ~afterCode;
+
+        char *o = out;
+        std::uint32_t unusualBytes = 0;
+        const std::uint64_t items = codes | m.newline;
+        if (codedLeads == 0) [[likely]] {
+            const GapCode *const gapCode = gapCodes();
+            for (std::uint64_t left = items; left != 0; left &= left - 1) {
+                const int i = std::countr_zero(left);
+                const auto g = static_cast<std::uint32_t>(((letterGaps >> i) & 1u) | (((wordGaps >> i) & 1u) << 1));
+                const GapCode &code = gapCode[q[i] * 4u + g];
+                std::memcpy(o, code.bytes, 16);
+                o += code.length;
+                unusualBytes |= code.slow;
+            }
+        } else {
+            const NonAsciiCodes::PaddedCode *const latin1 = codes_->latin1Padded();
+            for (std::uint64_t left = items; left != 0; left &= left - 1) {
+                const int i = std::countr_zero(left);
+                const ByteEntry &entry = bytes[q[i]];
+                const auto coded = static_cast<std::uint32_t>((codedLeads >> i) & 1u);
+                unusualBytes |= entry.slow & (coded ^ 1u); // a lead's own entry is slow
+                const char *code = entry.code;
+                std::size_t length = entry.length;
+                if (coded != 0) {
+                    // U+0080 to U+00FF: the lead's lowest bit and the next byte's low six.
+                    const NonAsciiCodes::PaddedCode &padded = latin1[((q[i] & 1u) << 6) | (q[i + 1] & 0x3Fu)];
+                    code = padded.code;
+                    length = padded.length;
+                }
+                const auto g = static_cast<std::uint32_t>(((letterGaps >> i) & 1u) | (((wordGaps >> i) & 1u) << 1));
+                std::memcpy(o, separators[g], 4);
+                o += separatorLength[g];
+                std::memcpy(o, code, 8);
+                o += length;
+            }
+        }
+        if (unusualBytes != 0) {
+            giveBack();
+            break;
+        }
+
+        const std::uint64_t starts = ascii | leads;
+        const std::uint64_t before = stats_.characters;
+        stats_.characters += bitsSet(starts);
+        stats_.encoded += bitsSet(codes);
+        stats_.unknown += bitsSet(leads & ~codedLeads & ~blankLeads);
+        if (m.newline != 0) {
+            stats_.lines += bitsSet(m.newline);
+            const int last = 63 - std::countl_zero(m.newline);
+            const std::uint64_t upToLast = last == 63 ? ~std::uint64_t{0} : (std::uint64_t{2} << last) - 1;
+            lineStart_ = before + bitsSet(starts & upToLast);
+        }
+        if (const std::uint64_t events = codes | blanks | m.newline; events != 0) {
+            const std::uint64_t last = std::uint64_t{1} << (63 - std::countl_zero(events));
+            state = (codes & last) ? 1 : (blanks & last) && (afterCodeOnLine & last) ? 2 : 0;
+        }
+        // The last character may end past the block.
+        std::size_t size = 64;
+        if (leads >> 61) {
+            const int last = 63 - std::countl_zero(leads);
+            size = std::max<std::size_t>(size, static_cast<std::size_t>(last + std::countl_one(q[last])));
+        }
+        q += size;
+        out = o;
+    }
+    gap_ = static_cast<Gap>(state);
+    p = q;
+    return static_cast<std::size_t>(out - start);
+#else
+    (void)p;
+    (void)end;
+    (void)out;
+    return 0;
+#endif
+}
+
+std::size_t MorseEncoder::encodeCarefully(const unsigned char *&p, const unsigned char *limit, const unsigned char *end,
+                                          char *out)
+{
+    char *const start = out;
     const ByteEntry *const bytes = byteTable().data();
     const unsigned char *stretch = p;
     std::uint64_t encoded = stats_.encoded;
     std::uint32_t state = static_cast<std::uint32_t>(gap_);
-    for (const unsigned char *q = p; q < end;) {
+    const unsigned char *q = p;
+    while (q < limit) {
         const ByteEntry &entry = bytes[*q];
         if (entry.slow) [[unlikely]] {
             countStretch(stretch, q);
@@ -488,7 +828,7 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
                 recordUnknown(*q);
                 ++q;
             } else {
-                out += encodeRun(q, end, out);
+                out += encodeRun(q, limit, end, out);
             }
             stretch = q;
             encoded = stats_.encoded;
@@ -506,9 +846,10 @@ std::size_t MorseEncoder::encode(std::string_view input, char *out)
         state = (nextState >> (entry.shift + state * 2u)) & 3u;
         ++q;
     }
-    countStretch(stretch, end);
+    countStretch(stretch, q);
     stats_.encoded = encoded;
     gap_ = static_cast<Gap>(state);
+    p = q;
     return static_cast<std::size_t>(out - start);
 }
 

@@ -65,12 +65,28 @@ public:
     // Which of U+0080 to U+00FF have no code and are no blank, from U+0080 on.
     const bool *latin1NoCode() const { return latin1NoCode_.data(); }
 
+    // The characters beyond ASCII that have a code or are blanks, by their
+    // UTF-8 bytes (the first lowest), while none beyond U+00FF has a code.
+    enum class Unusual : std::uint8_t { Blank, Code, Other };
+    const std::vector<std::pair<std::uint32_t, Unusual>> &unusualKeys() const { return unusualKeys_; }
+
+    // The code of U+0080 to U+00FF, from U+0080 on, padded to 8 bytes where it
+    // is as short (the others are Unusual::Other).
+    struct PaddedCode
+    {
+        char code[8];
+        std::uint8_t length;
+    };
+    const PaddedCode *latin1Padded() const { return latin1Padded_.data(); }
+
 private:
     const char *findBeyondLatin1(char32_t c) const;
 
     std::array<const char *, 256> latin1_{};
     std::array<bool, 128> latin1NoCode_{};
     std::vector<std::pair<char32_t, const char *>> beyond_; // sorted by character
+    std::vector<std::pair<std::uint32_t, Unusual>> unusualKeys_;
+    std::array<PaddedCode, 128> latin1Padded_{};
     char32_t firstBeyond_ = 0xFFFF'FFFF;
     char32_t lastBeyond_ = 0;
 };
@@ -169,13 +185,31 @@ private:
     void countNewKey(std::uint32_t key);
     void listUnknown(std::size_t slot, std::uint32_t key);
     void clearListed();
-    static constexpr std::size_t slotCount = 1024;
-    static constexpr std::size_t maxKeys = slotCount / 4;      // the table stays sparse
-    static constexpr std::uint32_t emptySlot = 0xFFFF'FFFF;    // no character's key
-    static constexpr std::uint8_t unlisted = maxListedInPiece; // the count of keys not listed
-    static_assert(maxListedInPiece < 255 && maxListedInPiece <= maxKeys);
-    static std::size_t slotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 22; }
-    std::size_t encodeRun(const unsigned char *&p, const unsigned char *end, char *out);
+    static constexpr std::size_t slotCount = 4096;
+    static constexpr std::size_t maxKeys = slotCount / 4;   // the table stays sparse
+    static constexpr std::uint32_t emptySlot = 0xFFFF'FFFF; // no character's key
+    // The counts of keys not listed: sixteen, so that characters of other
+    // scripts in a row add to different ones, not each to the one before.
+    static constexpr std::uint8_t unlisted = maxListedInPiece;
+    static constexpr std::size_t unlistedCounts = 16;
+    // The count of characters the block loop cannot take: those beyond ASCII
+    // with a code or that are blanks (their keys are in the table with this
+    // place), and keys not found at once.
+    static constexpr std::uint8_t unusual = unlisted + unlistedCounts;
+    // The counts of the blanks and of the characters with a code beyond
+    // ASCII that the block loop takes (U+0080 to U+00FF).
+    static constexpr std::uint8_t unusualCode = unusual + 1;
+    static constexpr std::uint8_t unusualBlank = unusual + 2;
+    static_assert(unusualBlank < 255 && maxListedInPiece <= maxKeys);
+    static std::size_t slotOf(std::uint32_t key) { return (key * 0x9E3779B1u) >> 20; }
+    // Encodes 64-byte blocks from `p` while each is plain (see morse.cpp),
+    // and stops before the first that is not, or with fewer than 67 bytes left.
+    std::size_t encodeBlocks(const unsigned char *&p, const unsigned char *end, char *out);
+    // Encodes byte by byte and character by character from `p` up to `limit`
+    // at least, and on to the end of the character that `limit` falls in.
+    std::size_t encodeCarefully(const unsigned char *&p, const unsigned char *limit, const unsigned char *end,
+                                char *out);
+    std::size_t encodeRun(const unsigned char *&p, const unsigned char *limit, const unsigned char *end, char *out);
     std::size_t emitCode(std::string_view code, char *out);
     std::size_t encodeNonAscii(char32_t c, char *out);
     std::size_t encodeCharacter(const unsigned char *&p, const unsigned char *end, char *out);
@@ -198,15 +232,16 @@ private:
     bool atTextStart_ = true;
     std::size_t listLimit_ = maxListed;
     // The keys seen, and for each its place in stats_.unknownCharacters, or
-    // `unlisted`.
+    // one of the `unlisted`.
     std::uint32_t slotKeys_[slotCount];
     std::uint8_t slotIndex_[slotCount];
     std::size_t keys_ = 0;
-    std::uint64_t keyCounts_[maxListedInPiece + 1] = {}; // by place in the list
+    std::uint64_t keyCounts_[unusualBlank + 1] = {}; // by place in the list, then the others above
     const NonAsciiCodes *codes_;
     const bool *latin1NoCode_;
     // Whether every character beyond U+00FF has no code, as in the standard
-    // table: then other scripts are only counted, without a look-up.
+    // table: then other scripts are only counted, without a look-up, and
+    // the block loop may run.
     bool noneBeyondLatin1_;
     mutable EncodingStats stats_; // its list's counts brought up to date when read
 };

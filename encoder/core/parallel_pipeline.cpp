@@ -2,23 +2,90 @@
 // SPDX-License-Identifier: MIT
 #include "pipeline_steps.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <future>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tavik {
 
 namespace {
 
+// A piece encoded on a thread of its own, with a stack of the size it needs:
+// the default ones (8 MiB) were more than the C library keeps for the next
+// thread once eight were made, so each was mapped, touched and given back
+// again, piece after piece. If no thread can be started, the piece is
+// encoded when it is waited for, on the thread that waits.
 struct ParallelSlot : Slot
 {
-    std::future<void> encoded; // last: its destructor waits for the encoding
+    static constexpr std::size_t stackSize = 512 * 1024;
+
+    void startEncoding(bool first, std::shared_ptr<const std::vector<std::string>> listed)
+    {
+        first_ = first;
+        listed_ = std::move(listed);
+        failure_ = nullptr;
+        pthread_attr_t attributes;
+        threaded_ = pthread_attr_init(&attributes) == 0;
+        if (threaded_) {
+            threaded_ = pthread_attr_setstacksize(&attributes, stackSize) == 0
+                && pthread_create(&thread_, &attributes, &ParallelSlot::encodeOnThread, this) == 0;
+            pthread_attr_destroy(&attributes);
+        }
+        started_ = true;
+    }
+
+    // Waits for the encoding; what it threw is thrown here.
+    void waitForEncoding()
+    {
+        if (!started_)
+            return;
+        started_ = false;
+        if (threaded_)
+            pthread_join(thread_, nullptr);
+        else
+            encode();
+        if (failure_)
+            std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+    ~ParallelSlot()
+    {
+        if (started_ && threaded_)
+            pthread_join(thread_, nullptr);
+    }
+
+private:
+    static void *encodeOnThread(void *slot)
+    {
+        static_cast<ParallelSlot *>(slot)->encode();
+        return nullptr;
+    }
+
+    void encode()
+    {
+        try {
+            encodePiece(input, piece, first_, listed_.get());
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+
+    bool first_ = false;
+    std::shared_ptr<const std::vector<std::string>> listed_;
+    std::exception_ptr failure_;
+    pthread_t thread_{};
+    bool threaded_ = false;
+    bool started_ = false;
 };
 
 // Slots handed from one thread to another in order. Once closed it hands
@@ -157,13 +224,9 @@ private:
                 idle_.push(slot);
                 return;
             }
-            // Falls back to encoding on this thread if no thread can be
-            // started. Once the text's list of characters with no code is
-            // full, a piece counts only those: its own list would be thrown away.
-            slot->encoded = std::async(std::launch::async | std::launch::deferred,
-                                       [slot, first = firstPiece_, listed = joiner_.fullList()] {
-                                           encodePiece(slot->input, slot->piece, first, listed.get());
-                                       });
+            // Once the text's list of characters with no code is full, a
+            // piece counts only those: its own list would be thrown away.
+            slot->startEncoding(firstPiece_, joiner_.fullList());
             firstPiece_ = false;
             inFlight_.push_back(slot);
         }
@@ -173,7 +236,7 @@ private:
     {
         ParallelSlot *slot = inFlight_.front();
         inFlight_.pop_front();
-        slot->encoded.get();
+        slot->waitForEncoding();
         if (reader_.stopped() || writer_.failed()) {
             idle_.push(slot); // nothing more is written
             return;

@@ -66,10 +66,10 @@ Step writeMorse(FileLayer &files, FileResult &result, std::string_view morse)
 Step encodeInTurn(PieceReader &reader, FileLayer &files, FileResult &result)
 {
     MorseEncoder encoder;
-    std::string input;
+    PieceInput input;
     std::vector<char> morse(64);
     while (reader.next(input)) {
-        morse.resize(std::max(morse.size(), input.size() * MorseEncoder::maxOutputPerByte + 64));
+        morse.resize(std::max(morse.size(), std::string_view(input).size() * MorseEncoder::maxOutputPerByte + 64));
         const std::size_t size = encoder.encode(input, morse.data());
         if (const Step written = writeMorse(files, result, {morse.data(), size}); !written)
             return written;
@@ -112,33 +112,36 @@ Step encodeAll(FileLayer &files, FileResult &result, Progress *progress, const P
 
 } // namespace
 
-bool PieceReader::next(std::string &input)
+bool PieceReader::next(PieceInput &input)
 {
     while (!done()) {
         if (progress_ && progress_->cancel) {
             outcome_ = {Step::Cancelled};
             return false;
         }
-        // The piece's own buffer is kept: swapped with the carry's, every
-        // piece had a new one, its pages cleared by the system afresh.
-        input.assign(carry_);
+        const std::size_t have = carry_.size();
+        if (input.capacity_ < have + pieceSize_) {
+            // A character's few bytes at most are carried: room for four.
+            input.capacity_ = std::max(have, std::size_t{4}) + pieceSize_;
+            input.data_.reset(new char[input.capacity_]);
+        }
+        char *const data = input.data_.get();
+        carry_.copy(data, have);
         carry_.clear();
-        const std::size_t have = input.size();
-        input.resize(have + pieceSize_);
         std::size_t got = 0;
-        if (const Step read = files_.read(input.data() + have, pieceSize_, got); !read) {
+        if (const Step read = files_.read(data + have, pieceSize_, got); !read) {
             outcome_ = read;
             return false;
         }
-        input.resize(have + got);
         result_.bytesRead += got;
         if (progress_)
             progress_->bytesRead = result_.bytesRead;
         atEnd_ = got == 0;
-        const std::size_t cut = atEnd_ ? input.size() : cutPoint(input);
-        carry_.assign(input, cut, std::string::npos);
-        input.resize(cut);
-        if (!input.empty())
+        const std::string_view piece(data, have + got);
+        const std::size_t cut = atEnd_ ? piece.size() : cutPoint(piece);
+        carry_.assign(piece.substr(cut));
+        input.size_ = cut;
+        if (cut > 0)
             return true; // else all of it carried, or nothing left: read on
     }
     return false;

@@ -8,15 +8,33 @@
 #include "file_layer.h"
 #include "morse.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace tavik {
 
+// A piece of the input: its room is made once and kept from piece to piece,
+// and not cleared, as the read fills what is used (a string's resize cleared
+// every piece's bytes first, and grew it anew by a character carried over).
+class PieceInput
+{
+public:
+    operator std::string_view() const { return {data_.get(), size_}; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    friend class PieceReader;
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // One piece of the input on its way: read, encoded, joined, then written.
 struct Slot
 {
-    std::string input;
+    PieceInput input;
     EncodedPiece piece;
     std::string_view separator; // what goes before the piece's Morse
     std::size_t skip = 0;       // bytes of the piece's Morse that the separator replaces
@@ -39,7 +57,7 @@ public:
 
     // Reads the next piece into `input`: false at the end, after a failure
     // or once cancelled.
-    bool next(std::string &input);
+    bool next(PieceInput &input);
 
     // Whether no more pieces come, and whether those read may be written.
     bool done() const { return atEnd_ || !outcome_; }

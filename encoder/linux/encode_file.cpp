@@ -437,7 +437,14 @@ public:
         const std::string &path = result.inputPath;
         if (stat(path.c_str(), &info_) == 0 && isDevice(info_))
             return {Step::Device};
+        // A FIFO's open waits for a writer, which may never come.
+        if (!enterWait())
+            return {Step::Cancelled};
         input_.reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+        const int openError = errno;
+        if (!leaveWait())
+            return {Step::Cancelled};
+        errno = openError;
         if (input_.get() < 0 || fstat(input_.get(), &info_) != 0)
             return {Step::CannotRead, errno};
         if (S_ISDIR(info_.st_mode))
@@ -477,12 +484,18 @@ public:
 
     Step read(char *data, std::size_t size, std::size_t &got) override
     {
+        if (!enterWait())
+            return {Step::Cancelled};
         if (const BeforeRead hook = beforeRead.load())
             hook(bytesRead_);
         ssize_t n;
         do {
             n = ::read(input_.get(), data, size);
         } while (n < 0 && errno == EINTR);
+        const int readError = errno;
+        if (!leaveWait())
+            return {Step::Cancelled};
+        errno = readError;
         if (n < 0)
             return {Step::CannotRead, errno};
         got = static_cast<std::size_t>(n);
@@ -518,6 +531,27 @@ public:
     int outOfMemory() const override { return ENOMEM; }
 
 private:
+    // Around a wait on the input (an open or a read), which a pipe may never
+    // answer: while Progress::reading is set, a window closed takes the flag
+    // and ends the program without waiting for the work. False where it was
+    // cancelled before the wait, or where the window took the flag during it:
+    // the program is ending, and nothing may be put in place. The flag is set
+    // before cancel is looked at, and the window sets cancel before it looks
+    // at the flag, so that one of the two always sees the other.
+    bool enterWait()
+    {
+        if (!progress_)
+            return true;
+        progress_->reading = true;
+        if (progress_->cancel) {
+            progress_->reading = false;
+            return false;
+        }
+        return true;
+    }
+
+    bool leaveWait() { return !progress_ || progress_->reading.exchange(false); }
+
     Progress *progress_;
     std::uint64_t bytesRead_ = 0;
     struct stat info_ = {};

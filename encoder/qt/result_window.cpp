@@ -57,17 +57,12 @@ Widget *named(Widget *widget, Id id)
 // Below this size the work is done before a progress bar could be read.
 constexpr std::uint64_t progressThreshold = 8u << 20;
 
-constexpr int windowWidth = 520;
-
 // The name's last component, as it may be shown.
 QString shownBaseName(const std::string &fileName)
 {
     const std::size_t slash = fileName.rfind('/');
     return QString::fromStdString(shownName(slash == std::string::npos ? fileName : fileName.substr(slash + 1)));
 }
-
-// At most this many lines of the summary are shown at once; it scrolls.
-constexpr int summaryLines = 12;
 
 // Work that takes longer than this shows the window before its result.
 constexpr int appearAfterMs = 200;
@@ -138,6 +133,15 @@ QPlainTextEdit *makeMorse(QWidget *parent)
     return morse;
 }
 
+// A font's dialog base units, as the Windows dialog manager takes them.
+described::DialogBase dialogBase(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const int sample = metrics.horizontalAdvance(text(described::averageLetterSample));
+    const int letters = static_cast<int>(described::averageLetterSample.size());
+    return {(sample + letters / 2) / letters, metrics.height()};
+}
+
 } // namespace
 
 ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
@@ -178,14 +182,29 @@ ResultWindow::ResultWindow(const std::string &fileName, QWidget *parent)
     setWindowIcon(zelvane::programWindowIcon());
     buildControls();
     buildTimers();
-    // Closed while it works, the program ends: the work may be waiting for
-    // ever (a pipe nobody writes), and cancelling can only be seen between reads.
     connect(this, &QDialog::finished, this, [this] {
-        progress_.cancel = true;
-        if (!done_ && worker_.joinable() && !finished_)
-            endWhileWorking_();
+        stopWork();
         QCoreApplication::quit();
     });
+}
+
+// Closed while it works, the program ends at once where the work waits on its
+// input: that may be for ever (a pipe nobody writes), and cancelling is only
+// seen between reads. Anything else the work does ends soon, with the cancel
+// seen before its next read or with the output in place: it is waited for, so
+// that an output put in place just as the window closes is reported as made.
+void ResultWindow::stopWork()
+{
+    progress_.cancel = true;
+    if (done_)
+        return;
+    if (!finished_ && worker_.joinable() && progress_.reading.exchange(false)) {
+        endWhileWorking_();
+        return;
+    }
+    if (worker_.joinable())
+        worker_.join();
+    done_ = true;
 }
 
 void ResultWindow::buildControls()
@@ -218,13 +237,23 @@ void ResultWindow::buildControls()
     close_->setDefault(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // The description's layout, in the window font's dialog units.
+    const described::Layout &d = described::layout;
+    const described::DialogBase base = dialogBase(font());
+    const int marginAcross = described::across(d.margin, base), marginDown = described::down(d.margin, base);
+    heading_->setFixedHeight(described::down(d.headingHeight, base));
+    progressBar_->setFixedHeight(described::down(d.progressHeight, base));
+    morse_->setMinimumHeight(described::down(d.morseHeight, base));
+    close_->setFixedSize(described::across(d.closeWidth, base), described::down(d.closeHeight, base));
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(marginAcross, marginDown, marginAcross, marginDown);
+    layout->setSpacing(described::down(d.spacing, base));
     layout->addWidget(heading_);
     layout->addWidget(progressBar_);
     layout->addWidget(summary_);
     layout->addWidget(morse_, 1);
     layout->addWidget(buttons);
-    resize(windowWidth, 160);
+    resize(described::across(d.width, base), 0);
 }
 
 // The result is signalled when it is there; the progress is looked at while
@@ -246,12 +275,10 @@ void ResultWindow::buildTimers()
 
 ResultWindow::~ResultWindow()
 {
-    progress_.cancel = true;
     // The event loop can also end while the work runs: Qt 6.11 ends it when
-    // the X connection breaks, where older Qt ended the process. The read may
-    // never return, so the program ends here as closing the window ends it.
-    if (!done_ && worker_.joinable() && !finished_)
-        endWhileWorking_();
+    // the X connection breaks, where older Qt ended the process. The work
+    // ends as closing the window ends it.
+    stopWork();
 }
 
 void ResultWindow::start()
@@ -264,6 +291,8 @@ void ResultWindow::start()
 
 void ResultWindow::finish()
 {
+    if (done_)
+        return; // closed meanwhile: the result was taken then
     timer_->stop();
     appearTimer_->stop();
     if (worker_.joinable())
@@ -335,7 +364,7 @@ void ResultWindow::fitSummary()
 {
     const QFontMetrics metrics(summary_->font());
     const int content = static_cast<int>(summary_->document()->size().height() + 0.5);
-    const int height = std::min(content, metrics.lineSpacing() * summaryLines);
+    const int height = std::min(content, metrics.lineSpacing() * described::layout.summaryMaxLines);
     summary_->setFixedHeight(height + 2 * summary_->frameWidth());
     summary_->setVerticalScrollBarPolicy(content > height ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
@@ -386,7 +415,7 @@ void ResultWindow::showResult()
         if (!result_.preview.empty()) {
             morse_->setPlainText(QString::fromStdString(formatPreview(result_.preview, 40, 2000)));
             morse_->show();
-            resize(width(), std::max(height(), 320));
+            resize(width(), std::max(height(), minimumSizeHint().height()));
         }
     }
     fitSummary();

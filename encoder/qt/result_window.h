@@ -21,8 +21,9 @@ class QTimer;
 namespace tavik {
 
 // The encoder's window: progress while a large file is encoded, then the
-// result (or the failure), and a Close button. Closed before the work is done,
-// it ends the program at once, whatever the work is waiting for. Work done in
+// result (or the failure), and a Close button. Closed while the work waits on
+// its input, it ends the program at once; closed as the work ends, it takes
+// the work's result. Work done in
 // a moment is shown once, with its result; the window's accessible
 // description holds what it says (heading and summary), for screen readers.
 class ResultWindow final : public QDialog
@@ -38,6 +39,8 @@ public:
     // comes with the event loop, or before it once the work takes a while.
     void start();
     bool succeeded() const { return done_ && result_.ok; }
+    // Whether the work has ended, its result maybe not shown yet.
+    bool workFinished() const { return finished_; }
 
     // What closing the window before the work is done does; by default it
     // removes the temporary output and ends the process with status 1.
@@ -48,6 +51,7 @@ private:
     void buildTimers();
     void poll();
     void finish();
+    void stopWork();
     void showResult();
     void appear();
     void setHeading(const QString &format);

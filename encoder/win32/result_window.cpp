@@ -147,6 +147,7 @@ void ResultWindow::onInit()
     makeFonts();
     SendDlgItemMessageW(window_, IDC_PROGRESS, PBM_SETRANGE32, 0, 1000);
     layout(1, false);
+    centre();
 
     SetForegroundWindow(window_);
     SetFocus(GetDlgItem(window_, IDOK));
@@ -184,10 +185,12 @@ void ResultWindow::onTimer()
     }
     if (total < progressThreshold)
         return;
-    // The bar takes the summary's place until the result is there.
+    // The bar stands above the summary until the result is there.
     const HWND bar = GetDlgItem(window_, IDC_PROGRESS);
-    ShowWindow(GetDlgItem(window_, IDC_SUMMARY), SW_HIDE);
-    ShowWindow(bar, SW_SHOWNA);
+    if (!IsWindowVisible(bar)) {
+        ShowWindow(bar, SW_SHOWNA);
+        layout(summaryLines_, false);
+    }
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(progress_.bytesRead * 1000 / total), 0);
 }
 
@@ -200,7 +203,6 @@ void ResultWindow::onFinished()
     KillTimer(window_, progressTimer);
     done_ = true;
     ShowWindow(GetDlgItem(window_, IDC_PROGRESS), SW_HIDE);
-    ShowWindow(GetDlgItem(window_, IDC_SUMMARY), SW_SHOWNA);
 
     std::wstring summary;
     if (result_.ok) {
@@ -228,7 +230,8 @@ void ResultWindow::onFinished()
     SelectObject(dc, old);
     ReleaseDC(control, dc);
     const int lineHeight = std::max<int>(1, metrics.tmHeight);
-    summaryLines_ = std::clamp(static_cast<int>((box.bottom - box.top + lineHeight - 1) / lineHeight), 1, 12);
+    summaryLines_ = std::clamp(static_cast<int>((box.bottom - box.top + lineHeight - 1) / lineHeight), 1,
+                               described::layout.summaryMaxLines);
     layout(summaryLines_, withMorse);
     ShowWindow(GetDlgItem(window_, IDC_MORSE), withMorse ? SW_SHOWNA : SW_HIDE);
     centre();
@@ -288,31 +291,37 @@ void ResultWindow::makeFonts()
     SendDlgItemMessageW(window_, IDC_MORSE, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_.get()), TRUE);
 }
 
-// Positions in dialog units, which follow the dialog's font and DPI.
+// The description's layout, in dialog units, which follow the dialog's font
+// and DPI (MapDialogRect).
 void ResultWindow::layout(int summaryLines, bool withMorse)
 {
-    constexpr int width = 320, margin = 7, lineHeight = 9;
+    const described::Layout &d = described::layout;
+    const int partWidth = d.width - 2 * d.margin;
     auto place = [this](int id, int x, int y, int w, int h) {
         RECT r = {x, y, x + w, y + h};
         MapDialogRect(window_, &r);
         SetWindowPos(GetDlgItem(window_, id), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     };
-    int y = margin;
-    place(IDC_HEADING, margin, y, width - 2 * margin, 10);
-    y += 13;
-    place(IDC_PROGRESS, margin, y, width - 2 * margin, 10);
-    const int summaryHeight = summaryLines * lineHeight + 2;
-    place(IDC_SUMMARY, margin, y, width - 2 * margin, summaryHeight);
-    y += std::max(summaryHeight, 10) + 4;
-    if (withMorse) {
-        place(IDC_MORSE, margin, y, width - 2 * margin, 120);
-        y += 124;
+    int y = d.margin;
+    place(IDC_HEADING, d.margin, y, partWidth, d.headingHeight);
+    y += d.headingHeight + d.spacing;
+    // Shown, as its own flag says: the window itself may not be shown yet.
+    if (GetWindowLongPtrW(GetDlgItem(window_, IDC_PROGRESS), GWL_STYLE) & WS_VISIBLE) {
+        place(IDC_PROGRESS, d.margin, y, partWidth, d.progressHeight);
+        y += d.progressHeight + d.spacing;
     }
-    place(IDOK, width - margin - 50, y + 3, 50, 14);
-    y += 3 + 14 + margin;
+    const int summaryHeight = summaryLines * d.summaryLineHeight;
+    place(IDC_SUMMARY, d.margin, y, partWidth, summaryHeight);
+    y += summaryHeight + d.spacing;
+    if (withMorse) {
+        place(IDC_MORSE, d.margin, y, partWidth, d.morseHeight);
+        y += d.morseHeight + d.spacing;
+    }
+    place(IDOK, d.width - d.margin - d.closeWidth, y, d.closeWidth, d.closeHeight);
+    y += d.closeHeight + d.margin;
 
-    RECT client = {0, 0, width, y};
+    RECT client = {0, 0, d.width, y};
     MapDialogRect(window_, &client);
     RECT frame = {}, inner = {};
     GetWindowRect(window_, &frame);

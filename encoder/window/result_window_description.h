@@ -9,8 +9,8 @@
 
 // The encoder's window, as each toolkit's form builds it: a heading, a
 // progress bar while a large file is read, the summary, the start of the
-// Morse text, and Close. Its size follows its result, so each form lays it
-// out; what it says and what its parts are called is written here once.
+// Morse text, and Close. What it says, what its parts are called and where
+// they stand is written here once; its height follows its result.
 namespace tavik::description {
 
 inline constexpr std::string_view className = "ResultWindow";
@@ -41,6 +41,48 @@ static_assert(std::size(parts) == static_cast<std::size_t>(Id::count), "one part
 constexpr const Part &part(Id id)
 {
     return parts[static_cast<std::size_t>(id)];
+}
+
+// Where the parts stand, in dialog units: a quarter of the window font's
+// average letter (of A-Z and a-z) across, an eighth of its line down, as the
+// Windows dialog manager reads a dialog's layout, so that the window grows
+// with its font. The parts stand one below the other inside the margin, at
+// the window's width, `spacing` apart; a part that is hidden (the progress
+// bar but while a large file is read, the Morse text but with a result)
+// takes no room. Close stands under them at the right.
+struct Layout
+{
+    int width;             // the client area's
+    int margin;            // around the parts
+    int spacing;           // between two parts
+    int headingHeight;     // one line of bold text
+    int progressHeight;    // the bar
+    int summaryLineHeight; // a line of the summary, which has as many as it needs
+    int summaryMaxLines;   // beyond these it scrolls
+    int morseHeight;       // the start of the Morse text
+    int closeWidth, closeHeight;
+};
+
+inline constexpr Layout layout = {320, 7, 4, 10, 10, 9, 12, 120, 50, 14};
+
+// A font's dialog base units in pixels: its average letter across (the
+// width of the sample over its length, rounded), its line down.
+struct DialogBase
+{
+    int letter;
+    int line;
+};
+
+inline constexpr std::string_view averageLetterSample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+constexpr int across(int units, DialogBase base)
+{
+    return (units * base.letter + 2) / 4;
+}
+
+constexpr int down(int units, DialogBase base)
+{
+    return (units * base.line + 4) / 8;
 }
 
 // The heading, as the work goes: "%1" is the file's shown name.

@@ -4,20 +4,17 @@
 
 #include <QWidget>
 
-#ifdef ZELVANE_WAYLAND
 #include <QFile>
 #include <QGuiApplication>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <sys/socket.h>
 #include <wayland-client.h>
-#endif
 
 namespace zelvane {
 
 namespace {
 
-#ifdef ZELVANE_WAYLAND
 // The name of the program at the other end of the Wayland connection, from
 // the socket's peer; empty where it cannot be read (another pid namespace).
 QByteArray compositorProgram()
@@ -35,19 +32,14 @@ QByteArray compositorProgram()
         return {};
     return comm.readAll().trimmed();
 }
-#endif
 
 bool configuresChildWindows()
 {
-#ifdef ZELVANE_WAYLAND
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return true;
     // A kiosk shows one window at a time: a parent adds nothing there.
     static const bool configures = compositorProgram() != "cage";
     return configures;
-#else
-    return true;
-#endif
 }
 
 } // namespace

@@ -15,9 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#ifdef ZELVANE_WAYLAND
 #include <qpa/qwindowsysteminterface.h>
-#endif
 
 #include <algorithm>
 
@@ -274,10 +272,8 @@ private:
     void check()
     {
         checkPending_ = false;
-#ifdef ZELVANE_WAYLAND
         // The state that came with the size, before the size is judged.
         QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::AllEvents);
-#endif
         if (suspended_) {
             if (!normalAsked_ || !sizeSinceAsked_)
                 return;

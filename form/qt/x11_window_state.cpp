@@ -4,7 +4,6 @@
 
 #include <QWidget>
 
-#ifdef ZELVANE_X11
 #include "x11_connection.h"
 
 #include <QAbstractNativeEventFilter>
@@ -24,11 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#endif
 
 namespace zelvane {
 
-#ifdef ZELVANE_X11
 namespace {
 
 struct Atoms
@@ -84,8 +81,16 @@ bool holds(const std::vector<xcb_atom_t> &state, xcb_atom_t atom)
     return atom != XCB_ATOM_NONE && std::find(state.begin(), state.end(), atom) != state.end();
 }
 
+// The root window a state request goes to. With one X screen (as nearly
+// always) it is the connection's setup's, with no round trip: the requests
+// are sent while a dialog's state is given back, and a reply waited for
+// there was seen to keep the main thread waiting until some other event
+// came, under Window Maker and pekwm on a loaded machine.
 xcb_window_t rootOf(xcb_connection_t *connection, xcb_window_t window)
 {
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    if (setup && xcb_setup_roots_length(setup) == 1)
+        return xcb_setup_roots_iterator(setup).data->root;
     xcb_query_tree_reply_t *reply = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
     const xcb_window_t root = reply ? reply->root : xcb_window_t{XCB_WINDOW_NONE};
     std::free(reply);
@@ -294,8 +299,9 @@ private:
     bool givenBack_ = false;
 };
 
-// Hands each change of a held window's _NET_WM_STATE to its hold; the
-// toolkit handles the event as well.
+// Hands each change of a held window's _NET_WM_STATE to its hold, and the
+// structure events of a centred window and of its frame to its centring; the
+// toolkit handles the events as well.
 class FrameCentring;
 
 QList<FrameCentring *> &frameCentrings()
@@ -304,7 +310,7 @@ QList<FrameCentring *> &frameCentrings()
     return all;
 }
 
-void windowMapped(xcb_window_t window);
+void structureChanged(xcb_window_t window);
 
 class StateWatch final : public QAbstractNativeEventFilter
 {
@@ -319,12 +325,21 @@ public:
         if (eventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY) {
-            windowMapped(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
+        switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            structureChanged(reinterpret_cast<const xcb_map_notify_event_t *>(event)->window);
+            return false;
+        case XCB_CONFIGURE_NOTIFY:
+            structureChanged(reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window);
+            return false;
+        case XCB_REPARENT_NOTIFY:
+            structureChanged(reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window);
+            return false;
+        case XCB_PROPERTY_NOTIFY:
+            break;
+        default:
             return false;
         }
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         const Atoms &known = atoms(connection_);
         if (notify->atom != known.state && notify->atom != known.motifHints)
@@ -366,39 +381,63 @@ bool isViewable(xcb_connection_t *connection, xcb_window_t window)
     return viewable;
 }
 
-// The rectangle, in root coordinates, of the top-level window that holds
-// `window`: the manager's frame, borders included, or the window itself where
-// the manager adds none.
-QRect outerFrame(xcb_connection_t *connection, xcb_window_t window)
+// The windows that hold `window`, from its parent up to the top-level one
+// (the manager's frame); none where the manager adds no frame, or where the
+// window is gone.
+std::vector<xcb_window_t> ancestorsOf(xcb_connection_t *connection, xcb_window_t window)
 {
-    xcb_window_t frame = window;
+    std::vector<xcb_window_t> ancestors;
     for (;;) {
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr);
+        xcb_generic_error_t *error = nullptr;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), &error);
+        std::free(error);
         if (!tree)
             return {};
         const xcb_window_t parent = tree->parent, root = tree->root;
         std::free(tree);
         if (parent == root || parent == XCB_WINDOW_NONE)
-            break;
-        frame = parent;
+            return ancestors;
+        ancestors.push_back(parent);
+        window = parent;
     }
-    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, frame),
-                                                                nullptr);
-    if (!geometry)
-        return {};
-    const int border = geometry->border_width;
-    const QRect outer(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
-    std::free(geometry);
-    return outer;
 }
 
-// Waits for the window and its frame to be shown (the manager shows them
-// once it has framed and placed the window), then centres its frame: a move measured from the first
-// place, and, where the manager applied the move in another way than the
-// first place (Window Maker puts the frame at a new window's position, and
-// later the client at the positions asked for), a second one measured from
-// the first move's result. No more: a manager that places the window itself
-// is not fought.
+// A window's rectangle in root coordinates, its border included.
+QRect rectangleOnRoot(xcb_connection_t *connection, xcb_window_t window)
+{
+    xcb_generic_error_t *error = nullptr;
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window),
+                                                                &error);
+    std::free(error);
+    if (!geometry)
+        return {};
+    const xcb_window_t root = geometry->root;
+    const int border = geometry->border_width;
+    const QSize size(geometry->width + 2 * border, geometry->height + 2 * border);
+    std::free(geometry);
+    xcb_translate_coordinates_reply_t *place = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, root, 0, 0), &error);
+    std::free(error);
+    if (!place)
+        return {};
+    // The origin is inside the border.
+    const QRect rectangle(QPoint(place->dst_x - border, place->dst_y - border), size);
+    std::free(place);
+    return rectangle;
+}
+
+// Once the window manager has framed and shown `window` (its frame mapped
+// and around it), moves it so that the centre of the frame is the centre of
+// the area. Managers frame a new window in steps (KWin maps it in a frame of
+// 1x1 at first, fluxbox lays its title out after mapping it), so the frame is
+// watched (its structure events selected) and measured again at each change,
+// after the toolkit has handled the event. A move is asked for at the first
+// measure, in answer to a move (the manager applied it in another way than
+// the first place: Window Maker puts the frame at a new window's position,
+// and later the client at the positions asked for), and when the frame's
+// size or the window's place in it changed (a new decoration); not when the
+// frame moved alone (the user's drag), and three times at most: a manager
+// that places the window itself is not fought.
 class FrameCentring final : public QObject
 {
 public:
@@ -406,7 +445,6 @@ public:
         : QObject(window)
         , window_(window)
         , area_(area)
-        , asked_(window->geometry())
         , connection_(connection)
     {
         window->installEventFilter(this);
@@ -417,135 +455,147 @@ public:
 
     xcb_window_t nativeWindow() const { return static_cast<xcb_window_t>(window_->internalWinId()); }
 
-    // The window is mapped: where its frame is too (it is viewable), the
-    // frame has its place. KWin maps the window before its frame, which then
-    // comes with the exposure.
-    void mapped()
+    // The window or its frame was mapped, moved, resized or reparented.
+    void changed(xcb_window_t window)
     {
-        mapped_ = true;
-        if (isViewable(connection_, nativeWindow()))
-            shown();
+        if (nativeWindow() == XCB_WINDOW_NONE || pending_
+            || (window != nativeWindow() && std::find(frame_.begin(), frame_.end(), window) == frame_.end()))
+            return;
+        pending_ = true;
+        // After the toolkit has handled the event itself.
+        QTimer::singleShot(0, this, &FrameCentring::measure);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        QWindow *handle = window_->windowHandle();
-        if (watched == window_ && event->type() == QEvent::Show && handle && !watchingHandle_) {
-            watchingHandle_ = true;
-            handle->installEventFilter(this);
-        } else if (watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
-            handle->removeEventFilter(this);
-            shown();
-        }
-        if (watched != window_)
-            return false;
-        if (event->type() == QEvent::Move && moves_ > 0 && !moving_ && !pending_) {
-            // The manager's answer to the move.
-            pending_ = true;
-            QTimer::singleShot(0, this, &FrameCentring::centre);
-        } else if (event->type() == QEvent::Hide && mapped_) {
+        // Not for a hide before the window was first shown (a change of its
+        // flags hides it).
+        if (watched == window_ && event->type() == QEvent::Hide && viewable_)
             deleteLater();
-        }
         return false;
     }
 
 private:
-    // The frame is on the screen: the first measure, once.
-    void shown()
-    {
-        if (moves_ == 0 && !pending_ && !measured_) {
-            pending_ = true;
-            measured_ = true;
-            // After the toolkit has handled the event itself.
-            QTimer::singleShot(0, this, &FrameCentring::centre);
-        }
-    }
+    static constexpr int maximumMoves = 3;
 
-    void centre()
+    void measure()
     {
         pending_ = false;
+        const xcb_window_t window = nativeWindow();
+        if (window == XCB_WINDOW_NONE)
+            return;
+        // The changes of the frame and of every window between it and this
+        // one (a manager maps each of them) come as events from now on; the
+        // measures below read what is there now, so none is lost between.
+        const std::vector<xcb_window_t> ancestors = ancestorsOf(connection_, window);
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        for (const xcb_window_t ancestor : ancestors) {
+            if (std::find(frame_.begin(), frame_.end(), ancestor) == frame_.end())
+                // One the manager has destroyed meanwhile is no error to report.
+                std::free(xcb_request_check(
+                    connection_,
+                    xcb_change_window_attributes_checked(connection_, ancestor, XCB_CW_EVENT_MASK, &mask)));
+        }
+        frame_ = ancestors;
+        const xcb_window_t top = ancestors.empty() ? window : ancestors.back();
+        if (!isViewable(connection_, window))
+            return; // the map of the frame, or of a window in it, comes
+        viewable_ = true;
+        const QRect native = rectangleOnRoot(connection_, top), client = rectangleOnRoot(connection_, window);
+        if (native.isEmpty() || !native.contains(client))
+            return; // not yet around the window: the frame's configure comes
+        // A large state and the manager's large size come and go: the frame
+        // they give is not the window's own.
+        const qreal ratio = window_->devicePixelRatio();
+        const Atoms &known = atoms(connection_);
+        const std::vector<xcb_atom_t> state = readState(connection_, window);
+        if (holds(state, known.maximisedHorizontally) || holds(state, known.maximisedVertically)
+            || holds(state, known.fullScreen)
+            || (window_->minimumSize() == window_->maximumSize()
+                && QSizeF(QSizeF(client.size()) / ratio).toSize() != window_->minimumSize()))
+            return;
+        const Layout layout{native.size(), client.topLeft() - native.topLeft()};
+        const bool relaidOut = measured_ && layout != layout_;
+        const bool first = !measured_;
+        measured_ = true;
+        layout_ = layout;
         // The X server's pixels, and the toolkit's, which are larger by the
         // window's pixel ratio where the toolkit scales.
-        const QRect native = outerFrame(connection_, nativeWindow());
-        const qreal ratio = window_->devicePixelRatio();
         const QRect frame(QPointF(native.topLeft()).toPoint() / ratio, QSizeF(QSizeF(native.size()) / ratio).toSize());
         const QPoint wanted = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frame.size(), area_).topLeft();
         const QPoint off = wanted - frame.topLeft();
-        if (frame.isEmpty() || (std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1) || moves_ == 2) {
-            window_->removeEventFilter(this);
-            deleteLater();
+        const bool answer = awaitingAnswer_;
+        awaitingAnswer_ = false;
+        if ((std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1) || moves_ == maximumMoves
+            || !(first || answer || relaidOut))
             return;
-        }
         ++moves_;
-        asked_.translate(off);
-        // The toolkit reports the move at once, before the manager has made it.
-        moving_ = true;
-        window_->setGeometry(asked_);
-        moving_ = false;
+        awaitingAnswer_ = true;
+        // From where the window is now (the manager keeps the window's place
+        // in the frame when it moves it).
+        const QPoint now = QPointF(QPointF(client.topLeft()) / ratio).toPoint();
+        window_->setGeometry(QRect(now + off, window_->size()));
     }
+
+    struct Layout
+    {
+        QSize size;
+        QPoint inside;
+        bool operator!=(const Layout &other) const { return size != other.size || inside != other.inside; }
+    };
 
     QWidget *window_;
     QRect area_;
-    QRect asked_;
     xcb_connection_t *connection_;
-    bool mapped_ = false;
-    bool watchingHandle_ = false;
+    std::vector<xcb_window_t> frame_; // the windows that hold this one, the frame last
+    Layout layout_;
+    bool viewable_ = false;
     bool measured_ = false;
     bool pending_ = false;
-    bool moving_ = false;
+    bool awaitingAnswer_ = false;
     int moves_ = 0;
 };
 
-void windowMapped(xcb_window_t window)
+void structureChanged(xcb_window_t window)
 {
     const QList<FrameCentring *> all = frameCentrings();
-    for (FrameCentring *centring : all) {
-        if (centring->nativeWindow() == window)
-            centring->mapped();
-    }
+    for (FrameCentring *centring : all)
+        centring->changed(window);
 }
 
 } // namespace
-#endif
 
-void centreX11FrameOnceShown([[maybe_unused]] QWidget *window, [[maybe_unused]] QRect area)
+void centreX11FrameOnceShown(QWidget *window, QRect area)
 {
-#ifdef ZELVANE_X11
     if (xcb_connection_t *connection = x11Connection()) {
         watchX11Events(connection);
         new FrameCentring(window, area, connection);
     }
-#endif
 }
 
-void holdX11WindowState([[maybe_unused]] QWidget *window)
+void holdX11WindowState(QWidget *window)
 {
-#ifdef ZELVANE_X11
     xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
     watchX11Events(connection);
     new StateHold(window, connection);
-#endif
 }
 
 X11OwnerStacking::X11OwnerStacking(QWidget *owner)
     : owner_(owner)
 {
-#ifdef ZELVANE_X11
     xcb_connection_t *connection = x11Connection();
     if (!connection || !owner || !owner->internalWinId())
         return;
     const std::vector<xcb_atom_t> state = readState(connection, static_cast<xcb_window_t>(owner->internalWinId()));
     above_ = holds(state, atoms(connection).above);
     below_ = holds(state, atoms(connection).below);
-#endif
 }
 
 X11OwnerStacking::~X11OwnerStacking()
 {
-#ifdef ZELVANE_X11
     xcb_connection_t *connection = x11Connection();
     if (!connection || !owner_ || !owner_->internalWinId() || !owner_->isVisible())
         return;
@@ -556,7 +606,6 @@ X11OwnerStacking::~X11OwnerStacking()
         askState(connection, window, false, known.above);
     if (!below_ && holds(state, known.below))
         askState(connection, window, false, known.below);
-#endif
 }
 
 } // namespace zelvane

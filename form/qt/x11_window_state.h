@@ -23,11 +23,12 @@ void holdX11WindowState(QWidget *window);
 // On X11 (nothing elsewhere): once the window manager has framed and shown
 // the top-level `window`, placed before at the client rectangle it has now,
 // moves it so that the centre of the frame the manager draws is the centre
-// of `area`. Before the window is mapped its frame is unknown, and managers
-// apply the position asked for in their own ways (fvwm3, blackbox, Window
-// Maker and twm each put a client position elsewhere): the frame's offset
-// from the wanted place is measured and a position with that offset taken
-// away asked for, twice at most.
+// of `area`. Before the window is mapped its frame is unknown, managers
+// frame a window in steps, and they apply the position asked for in their
+// own ways (fvwm3, blackbox, Window Maker and twm each put a client position
+// elsewhere): the frame is measured once it is mapped around the window and
+// at each change after, and the window moved by the frame's offset from the
+// wanted place, three times at most.
 void centreX11FrameOnceShown(QWidget *window, QRect area);
 
 // While it lives, notes the stacking states (above, below) of `owner` on

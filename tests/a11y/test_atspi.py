@@ -19,6 +19,7 @@ import unittest
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
 import x11_support as x  # noqa: E402
+from x11_support import layouts  # noqa: E402
 
 import gi  # noqa: E402
 
@@ -26,6 +27,14 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 Role = Atspi.Role
+
+OK = layouts.spoken("MAIN", "Command1")
+CLOSE = layouts.spoken("ResultWindow", "close")
+
+
+def push_buttons(window):
+    """A window's push buttons in the table's order: in MAIN, the tab order."""
+    return [p for p in layouts.controls(window) if p.kind in ("button", "default")]
 
 
 def enable_accessibility():
@@ -166,14 +175,14 @@ class AccessibilityTest(unittest.TestCase):
         self.addCleanup(z.close)
         app = wait_for(lambda: application(z.proc.pid))
         self.assertIsNotNone(app, "Zelvane is not on the accessibility bus")
-        frame = wait_for(lambda: find(app, Role.FRAME, "Zelvane"))
-        self.assertIsNotNone(frame, "no frame named Zelvane")
+        frame = wait_for(lambda: find(app, Role.FRAME, x.MAIN))
+        self.assertIsNotNone(frame, f"no frame named {x.MAIN}")
         return z, app, frame
 
     def test_main_window_tree(self):
         _, _, frame = self.start()
         text = find(frame, Role.TEXT)
-        self.assertEqual(text.get_name(), "Filename:")
+        self.assertEqual(text.get_name(), layouts.spoken("MAIN", "Frame1"))
         self.assertIn("editable", states(text))
         self.assertIn("focused", wait_for(lambda: "focused" in states(text) and states(text)))
         # The frame's caption reaches a screen reader once, as the text box's
@@ -184,12 +193,13 @@ class AccessibilityTest(unittest.TestCase):
         self.assertNotIn("focusable", states(group))
         self.assertEqual(repeats(presented(frame)), [])
         buttons = {b.get_name(): b for b in children(frame) if b.get_role() == Role.PUSH_BUTTON}
-        self.assertEqual(sorted(buttons), ["About", "Exit", "OK"])
-        for name, key in (("OK", "Alt+O"), ("Exit", "Alt+X"), ("About", "Alt+A")):
-            self.assertEqual(actions(buttons[name])["Press"], key)
+        expected = push_buttons("MAIN")
+        self.assertEqual(sorted(buttons), sorted(layouts.spoken("MAIN", p.name) for p in expected))
+        for button in expected:
+            name = layouts.spoken("MAIN", button.name)
+            self.assertEqual(actions(buttons[name])["Press"], layouts.access_key("MAIN", button.name))
             self.assertIn("focusable", states(buttons[name]))
-        self.assertIn("is-default", states(buttons["OK"]))
-        self.assertNotIn("is-default", states(buttons["Exit"]))
+            self.assertEqual("is-default" in states(buttons[name]), button.kind == "default", name)
 
     def test_focus_changes_are_announced(self):
         z, _, frame = self.start()
@@ -210,46 +220,49 @@ class AccessibilityTest(unittest.TestCase):
         for count in range(1, 4):
             z.key("Tab")
             self.assertTrue(wait_for(lambda: len(events) >= count), f"Tab {count} was not announced")
-        self.assertEqual(events[:3], [(Role.PUSH_BUTTON, name) for name in ("OK", "Exit", "About")])
+        self.assertEqual(events[:3], [(Role.PUSH_BUTTON, layouts.spoken("MAIN", p.name)) for p in push_buttons("MAIN")])
 
     def test_press_ok_reads_out_the_error_alert(self):
         z, app, frame = self.start(path_first=False)
-        press(find(frame, Role.PUSH_BUTTON, "OK"))
-        alert = wait_for(lambda: find(app, Role.ALERT, "ERROR"))
-        self.assertIsNotNone(alert, "no alert named ERROR")
-        ok = find(alert, Role.PUSH_BUTTON, "OK")
+        press(find(frame, Role.PUSH_BUTTON, OK))
+        alert = wait_for(lambda: find(app, Role.ALERT, x.ERROR))
+        self.assertIsNotNone(alert, f"no alert named {x.ERROR}")
+        ok = find(alert, Role.PUSH_BUTTON, layouts.spoken("ERROR", "Ok"))
         self.assertIn("focused", wait_for(lambda: "focused" in states(ok) and states(ok)))
         # The title, the text and OK, each once.
         parts = presented(alert)
         self.assertEqual(repeats(parts), [])
-        self.assertEqual(parts, [(Role.ALERT, "ERROR", "", ""),
-                                 (Role.LABEL, "Error: 2 Description: No such file or directory", "", ""),
-                                 (Role.PUSH_BUTTON, "OK", "", "")])
+        self.assertEqual(parts, [(Role.ALERT, x.ERROR, "", ""),
+                                 (Role.LABEL, layouts.error_text(2, "No such file or directory"), "", ""),
+                                 (Role.PUSH_BUTTON, layouts.spoken("ERROR", "Ok"), "", "")])
         press(ok)
         self.assertTrue(wait_for(lambda: find(app, Role.ALERT) is None), "the alert stays in the tree")
         self.assertIsNone(z.proc.poll())
 
     def test_press_ok_starts_the_encoder(self):
         z, _, frame = self.start()
-        press(find(frame, Role.PUSH_BUTTON, "OK"))
+        press(find(frame, Role.PUSH_BUTTON, OK))
         self.assertIsNotNone(z.read_record(), "the encoder was not started")
 
     def test_about_window_through_actions(self):
         z, app, frame = self.start()
-        press(find(frame, Role.PUSH_BUTTON, "About"))
-        dialog = wait_for(lambda: find(app, Role.DIALOG, "About Zelvane "))
-        self.assertIsNotNone(dialog, "no dialog named 'About Zelvane '")
-        ok = find(dialog, Role.PUSH_BUTTON, "OK")
+        press(find(frame, Role.PUSH_BUTTON, layouts.spoken("MAIN", "Command3")))
+        dialog = wait_for(lambda: find(app, Role.DIALOG, x.ABOUT))
+        self.assertIsNotNone(dialog, f"no dialog named {x.ABOUT!r}")
+        ok = find(dialog, Role.PUSH_BUTTON, layouts.spoken("FrmAbout", "CommandOk"))
         self.assertIn("focused", wait_for(lambda: "focused" in states(ok) and states(ok)))
         parts = presented(dialog)
         self.assertEqual(repeats(parts), [])
+        # Each control once, in the order the form makes them; the picture
+        # named for the program.
+        read_out = {"icon": lambda p: (Role.IMAGE, x.MAIN + " icon"),
+                    "label": lambda p: (Role.LABEL, p.caption),
+                    "default": lambda p: (Role.PUSH_BUTTON, layouts.spoken("FrmAbout", p.name))}
         self.assertEqual([(role, name) for role, name, _, _ in parts],
-                         [(Role.DIALOG, "About Zelvane "), (Role.IMAGE, "Zelvane icon"),
-                          (Role.LABEL, "Zelvane - Version 1.2"), (Role.LABEL, "Author: The Zelvane team"),
-                          (Role.LABEL, "\u00a9 2026 The Zelvane developers"), (Role.PUSH_BUTTON, "OK")])
+                         [(Role.DIALOG, x.ABOUT)] + [read_out[p.kind](p) for p in layouts.controls("FrmAbout")])
         # The picture is described, being no text.
         self.assertTrue(find(dialog, Role.IMAGE).get_description())
-        self.assertEqual(actions(ok)["Press"], "Alt+O")
+        self.assertEqual(actions(ok)["Press"], layouts.access_key("FrmAbout", "CommandOk"))
         self.assertIn("is-default", states(ok))
         press(ok)
         self.assertTrue(wait_for(lambda: find(app, Role.DIALOG) is None), "the About window stays in the tree")
@@ -257,7 +270,7 @@ class AccessibilityTest(unittest.TestCase):
 
     def test_press_exit_ends_the_program(self):
         z, _, frame = self.start()
-        press(find(frame, Role.PUSH_BUTTON, "Exit"))
+        press(find(frame, Role.PUSH_BUTTON, layouts.spoken("MAIN", "Command2")))
         self.assertEqual(z.wait_exit(), 0)
 
     def start_encoder(self, folder, name):
@@ -268,7 +281,7 @@ class AccessibilityTest(unittest.TestCase):
         self.addCleanup(lambda p=proc: p.poll() is None and (p.kill(), p.wait()))
         app = wait_for(lambda: application(proc.pid))
         self.assertIsNotNone(app, "the encoder is not on the accessibility bus")
-        window = wait_for(lambda: find(app, Role.ALERT, "TAVIK.EXE - " + name))
+        window = wait_for(lambda: find(app, Role.ALERT, x.ENCODER + " - " + name))
         self.assertIsNotNone(window, "no alert named after the file")
         return window
 
@@ -292,13 +305,13 @@ class AccessibilityTest(unittest.TestCase):
                 (_, title, window_description, _), (_, heading, description, _), summary, morse, (_, close, _, _) \
                     = parts
                 self.assertEqual((title, summary[1], morse[1], close),
-                                 ("TAVIK.EXE - " + name, "Summary", "Start of the Morse text", "Close"))
+                                 (x.ENCODER + " - " + name, "Summary", "Start of the Morse text", CLOSE))
                 # What a screen reader reads as the window comes up: its title
                 # and its description (the heading with the whole name, then
                 # the summary), with no loose label to read as well; then
                 # Close, which has the focus.
                 self.assertEqual(window_description, f"Encoded {name}\n{summary[3]}")
-                ok = find(window, Role.PUSH_BUTTON, "Close")
+                ok = find(window, Role.PUSH_BUTTON, CLOSE)
                 self.assertTrue(wait_for(lambda: "focused" in states(ok)), "Close has no focus")
                 if elided:
                     self.assertIn("\u2026", heading)
@@ -321,7 +334,7 @@ class AccessibilityTest(unittest.TestCase):
         (_, _, window_description, _), _, summary, _ = parts
         self.assertIn("missing.txt", summary[3])
         self.assertEqual(window_description, "Could not encode missing.txt\n" + summary[3])
-        close = find(window, Role.PUSH_BUTTON, "Close")
+        close = find(window, Role.PUSH_BUTTON, CLOSE)
         self.assertTrue(wait_for(lambda: "focused" in states(close)), "Close has no focus")
 
     def test_encoder_window_reads_out_a_late_result(self):
@@ -348,7 +361,7 @@ class AccessibilityTest(unittest.TestCase):
         self.assertTrue(wait_for(lambda: "active" in states(window)), "the window is not active")
         self.assertEqual(window.get_description(), "Encoding slow.txt ...")
         self.assertEqual([part for part in presented(window) if part[0] == Role.LABEL], [])
-        close = find(window, Role.PUSH_BUTTON, "Close")
+        close = find(window, Role.PUSH_BUTTON, CLOSE)
         self.assertTrue(wait_for(lambda: "focused" in states(close)), "Close has no focus")
         focus_changes = []
 

@@ -4,15 +4,18 @@
 // Stands in for the encoder in tests: records how it was started into the file
 // named by ZELVANE_FAKE_RECORD, or into a file named by its process id in the
 // folder ZELVANE_FAKE_RECORD_DIR (written whole, then renamed into place), and
-// then stays alive for ZELVANE_FAKE_SLEEP_MS milliseconds if that is set.
+// then stays alive for ZELVANE_FAKE_SLEEP_MS milliseconds if that is set, or,
+// where it is "forever", until it is killed or the test that started it ends.
 // A compiled program, because an interpreter would set signal dispositions of
 // its own before the script could look at them.
 
 #include <dirent.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +83,16 @@ int main(int argc, char *argv[])
     }
     std::rename(temporary.c_str(), path.c_str());
 
-    if (const char *sleepMs = std::getenv("ZELVANE_FAKE_SLEEP_MS"))
+    if (const char *sleepMs = std::getenv("ZELVANE_FAKE_SLEEP_MS")) {
+        if (std::strcmp(sleepMs, "forever") == 0) {
+            // Ended with the test, should it end first (a test that fails).
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() == 1)
+                return 0;
+            for (;;)
+                pause();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleepMs)));
+    }
     return 0;
 }

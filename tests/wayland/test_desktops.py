@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 # SPDX-FileCopyrightText: 2026 The Zelvane developers
 # SPDX-License-Identifier: MIT
-"""The window system Zelvane and the encoder choose, and the focus handed to
-the encoder: on nested Wayland compositors (weston, mutter) on the private
-X server of scripts/with-x, read from WAYLAND_DEBUG logs, and on X under
+"""The window system Zelvane and the encoder choose, the focus handed to the
+encoder, and Zelvane's windows on Wayland: on nested compositors (weston,
+mutter, sway, KWin, labwc) on the private X server of scripts/with-x and on
+headless ones, read from WAYLAND_DEBUG logs, and on X under
 metacity on an X server of its own, read from the window properties and the
 startup-notification messages. Keys are sent with xdotool to the nested
 compositor's window, as a user's keyboard would."""
 
+import json
 import os
 import re
 import shutil
@@ -21,7 +23,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "x11"))
 import x11_support as test_x11  # noqa: E402
-from x11_support import read, run, stop, wait_until, visible_windows, window_manager_running, xprop  # noqa: E402
+from x11_support import (ABOUT, ERROR, MAIN, layouts, read, run, stop, wait_until, visible_windows,  # noqa: E402
+                         window_manager_running, xprop)
 
 # Generous: compositors start slowly on a loaded machine.
 START_TIMEOUT = 120.0
@@ -56,6 +59,19 @@ def settled_screenshot(name):
     os.remove(raw)
 
 
+def settled_grab():
+    """The whole X screen as RGB bytes once two grabs in a row agree (the
+    compositor's animations done); None if it did not settle."""
+    last = [None]
+
+    def settled():
+        pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], check=True,
+                                capture_output=True).stdout
+        same, last[0] = pixels == last[0], pixels
+        return same
+    return last[0] if wait_until(settled, TIMEOUT, 0.2) else None
+
+
 def screen_size():
     found = re.search(r"dimensions:\s+(\d+)x(\d+)", run("xdpyinfo"))
     return int(found.group(1)), int(found.group(2))
@@ -74,8 +90,8 @@ class Compositor:
     """A nested Wayland compositor on the X server in DISPLAY."""
 
     def __init__(self, kind, folder):
-        """`kind`: weston, mutter, sway, kwin, or kwin-plain (KWin told to
-        load no decoration plugin)."""
+        """`kind`: weston, mutter, mutter-headless, sway, labwc, kwin, or
+        kwin-plain (KWin told to load no decoration plugin)."""
         self.kind = kind
         self.folder = folder
         self.socket = f"wl-zelvane-{kind}-{os.getpid()}"
@@ -111,6 +127,30 @@ class Compositor:
             env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman")
             self.socket = os.path.join(runtime, "wayland-1")
             title = re.escape("wlroots - X11-1")
+        elif kind == "labwc":
+            # Its own keys and mouse bindings, and one more key for the full
+            # screen, which it binds none to. The inactive title bar drawn as
+            # the active one, so that a grab of the screen differs from the
+            # one before a dialog opened by the dialog alone.
+            config = os.path.join(folder, "labwc")
+            os.mkdir(config)
+            with open(os.path.join(config, "rc.xml"), "w") as f:
+                f.write('<?xml version="1.0"?>\n<labwc_config><keyboard><default/>'
+                        '<keybind key="W-f"><action name="ToggleFullscreen"/></keybind>'
+                        '</keyboard><mouse><default/></mouse></labwc_config>\n')
+            with open(os.path.join(config, "themerc-override"), "w") as f:
+                f.write("window.active.title.bg.color: #dddad6\nwindow.inactive.title.bg.color: #dddad6\n"
+                        "window.active.label.text.color: #000000\nwindow.inactive.label.text.color: #000000\n"
+                        "window.active.button.unpressed.image.color: #000000\n"
+                        "window.inactive.button.unpressed.image.color: #000000\n"
+                        "window.active.border.color: #aaaaaa\nwindow.inactive.border.color: #aaaaaa\n")
+            command = ["labwc", "-C", config]
+            runtime = os.path.join(folder, "labwc-runtime")
+            os.mkdir(runtime, 0o700)
+            env.update(XDG_RUNTIME_DIR=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman")
+            # labwc names its socket wayland-0 or the next free name, in its runtime folder of its own.
+            self.socket = None
+            title = re.escape("wlroots - X11-1")
         else:
             # A copy without the file capability the installed program has,
             # which a container may not grant (exec then fails).
@@ -128,6 +168,10 @@ class Compositor:
                      + r"\))? - Press right control key to grab input")
         with open(self.log, "w") as log:
             self.proc = subprocess.Popen(command, stdout=log, stderr=subprocess.STDOUT, env=env)
+        if self.socket is None:
+            named = wait_until(lambda: sorted(name for name in os.listdir(runtime)
+                                              if re.fullmatch(r"wayland-\d+", name)), START_TIMEOUT)
+            self.socket = os.path.join(runtime, named[0] if named else "wayland-0")
         path = os.path.join(runtime, self.socket)
         if not wait_until(lambda: os.path.exists(path), START_TIMEOUT):
             self.stop()
@@ -202,21 +246,17 @@ class Compositor:
                 continue
             press(combination)
 
-    def impose(self, state, title):
-        """Makes the window `title` maximised or full screen, as the
-        compositor's own command does: sway's, or a KWin script."""
-        if self.kind == "sway":
-            socket = next(os.path.join(os.path.dirname(self.socket), name)
-                          for name in os.listdir(os.path.dirname(self.socket)) if name.startswith("sway-ipc."))
-            run("swaymsg", "-s", socket, f'[title="^{re.escape(title)}$"] fullscreen enable')
-            return
+    def sway_socket(self):
+        return next(os.path.join(os.path.dirname(self.socket), name)
+                    for name in os.listdir(os.path.dirname(self.socket)) if name.startswith("sway-ipc."))
+
+    def kwin_script(self, body):
+        """Runs `body` as a KWin script, with `all` the list of its windows;
+        its print() goes to KWin's log."""
         from gi.repository import Gio, GLib
-        change = "w.fullScreen = true;" if state == "full screen" else "w.setMaximize(true, true);"
-        script = os.path.join(self.folder, "impose.js")
+        script = os.path.join(self.folder, "script.js")
         with open(script, "w") as f:
-            # KWin drops the blanks at a caption's end.
-            f.write("const all = workspace.windowList ? workspace.windowList() : workspace.clientList();\n"
-                    f"for (const w of all) if (w.caption.trim() === {title.strip()!r}) {{ {change} }}\n")
+            f.write("const all = workspace.windowList ? workspace.windowList() : workspace.clientList();\n" + body)
         bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 
         def call(path, interface, method, arguments=None):
@@ -234,6 +274,36 @@ class Compositor:
         else:
             raise AssertionError("KWin ran no script")
         call("/Scripting", "org.kde.kwin.Scripting", "unloadScript", GLib.Variant("(s)", (name,)))
+        return name
+
+    def lists(self, title):
+        """Whether the compositor has the window `title` in its list of
+        windows, which a compositor still setting up a new window may not
+        have it in yet: sway's tree, or KWin's list as a script that only
+        looks at it says in KWin's log."""
+        if self.kind == "sway":
+            def named(node):
+                return node.get("name") == title or any(
+                    named(child) for child in node.get("nodes", []) + node.get("floating_nodes", []))
+            return named(json.loads(run("swaymsg", "-s", self.sway_socket(), "-r", "-t", "get_tree")))
+        # KWin drops the blanks at a caption's end.
+        token = time.monotonic_ns()
+        self.kwin_script(f"print('zelvane-listed {token} ' + all.filter(w => w.caption.trim() === "
+                         f"{title.strip()!r}).length);\n")
+        answer = r"zelvane-listed " + str(token) + r" (\d+)"
+        if not wait_until(lambda: re.search(answer, read(self.log)), TIMEOUT):
+            raise AssertionError("KWin's script printed no answer into its log:\n" + read(self.log)[-2000:])
+        return int(re.search(answer, read(self.log)).group(1)) > 0
+
+    def impose(self, state, title):
+        """Makes the window `title` maximised or full screen, as the
+        compositor's own command does: sway's, or a KWin script."""
+        if self.kind == "sway":
+            run("swaymsg", "-s", self.sway_socket(), f'[title="^{re.escape(title)}$"] fullscreen enable')
+            return
+        change = "w.fullScreen = true;" if state == "full screen" else "w.setMaximize(true, true);"
+        # KWin drops the blanks at a caption's end.
+        self.kwin_script(f"for (const w of all) if (w.caption.trim() === {title.strip()!r}) {{ {change} }}\n")
 
     @staticmethod
     def managed(window):
@@ -647,15 +717,9 @@ class OwnTitleBarTest(unittest.TestCase):
     def grab(self):
         """The whole X screen as RGB bytes, once two grabs in a row agree (the
         compositor's animations done)."""
-        last = [None]
-
-        def settled():
-            pixels = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], check=True,
-                                    capture_output=True).stdout
-            same, last[0] = pixels == last[0], pixels
-            return same
-        self.assertTrue(wait_until(settled, TIMEOUT, 0.2), "the screen did not settle")
-        return last[0]
+        screen = settled_grab()
+        self.assertTrue(screen, "the screen did not settle")
+        return screen
 
     def drawn_background(self):
         """The screen once the compositor has drawn its output: until its first
@@ -685,7 +749,7 @@ class OwnTitleBarTest(unittest.TestCase):
         def measure():
             screen = self.grab()
             box = box_of_change(self.background, screen, width, self.area)
-            size = self.window("Zelvane")["geometry"][-1]
+            size = self.window(MAIN)["geometry"][-1]
             seen[:] = screen, box, size
             if not box or (box[2] - box[0] + 1, box[3] - box[1] + 1) != size:
                 return None
@@ -746,7 +810,7 @@ class OwnTitleBarTest(unittest.TestCase):
         """Each of the compositor's keys on the focused window `title`: the
         window takes the large size (the compositor's due), then comes back to
         its own, and Zelvane keeps running."""
-        if self.kind == "mutter" and title != "Zelvane":
+        if self.kind == "mutter" and title != MAIN:
             return  # mutter 48 keeps a modal dialog on its parent and maximises it not at all
         size = self.window(title, since)["geometry"][-1]
         for state, key in self.KEYS[self.kind].items():
@@ -769,18 +833,18 @@ class OwnTitleBarTest(unittest.TestCase):
                 left, top, right, bottom = box
                 settled_screenshot(f"{kind}-own-title-bar")
                 # The client area exactly as on X, below a bar of the window's width.
-                self.assertEqual((right - left + 1, bottom - top + 1 - bar), (273, 79))
-                self.survives_states("Zelvane")
+                self.assertEqual((right - left + 1, bottom - top + 1 - bar), layouts.client_size("MAIN"))
+                self.survives_states(MAIN)
                 self.pointer(*self.park)
                 box, _ = self.window_box()
                 self.check_drag(box)
                 # Enter, as on X, starts the encoder; Alt+X ends Zelvane.
-                self.keyboard_on(self.window("Zelvane"))
+                self.keyboard_on(self.window(MAIN))
                 run("xdotool", "type", "--delay", "20", "a.txt")
                 run("xdotool", "key", "Return")
                 self.assertTrue(wait_until(lambda: os.path.exists(self.z.record), TIMEOUT), "no encoder started")
                 self.alive()
-                self.keyboard_on(self.window("Zelvane"))
+                self.keyboard_on(self.window(MAIN))
                 run("xdotool", "key", "alt+x")
                 self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
                 self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
@@ -791,12 +855,13 @@ class OwnTitleBarTest(unittest.TestCase):
         button's press: mutter gives no focus for a release's."""
         self.start("mutter", os.path.join(os.path.dirname(test_x11.ARGS.zelvane), "TAVIK.EXE"))
         box, bar = self.window_box()
-        self.keyboard_on(self.window("Zelvane"))
+        self.keyboard_on(self.window(MAIN))
         run("xdotool", "type", "--delay", "20", "a.txt")
-        # OK's centre, 108,60 in the client area at 96 dpi, pressed and let go
+        # OK's centre in the client area at 96 dpi, pressed and let go
         # as a hand does: the release once Zelvane has drawn the button down.
         button = r"wl_pointer" + ID + r"\.button\((\d+), \d+, 272, ([01])\)"
-        self.pointer(box[0] - self.origin[0] + 108, box[1] - self.origin[1] + bar + 60, "mousedown", "1")
+        ok_x, ok_y = layouts.centre("MAIN", "Command1")
+        self.pointer(box[0] - self.origin[0] + ok_x, box[1] - self.origin[1] + bar + ok_y, "mousedown", "1")
 
         def drawn_down():
             log = read(self.z.log)
@@ -890,14 +955,14 @@ class OwnTitleBarTest(unittest.TestCase):
                 self.start(kind, encoder=False)
                 box, bar = self.window_box()
                 main_only = self.grab()
-                main = self.window("Zelvane")
+                main = self.window(MAIN)
                 # About and ERROR: children of MAIN, About's client area
                 # exact, and each survives what the compositor does to it;
                 # Enter and Alt+O close About, Enter closes ERROR. Alt+A
                 # left the focus on About: Tab takes it to the text box.
-                for title, open_keys, close_key in (("About Zelvane ", ["alt+a"], "Return"),
-                                                    ("About Zelvane ", ["alt+a"], "alt+o"),
-                                                    ("ERROR", ["Tab", "x", "Return"], "Return")):
+                for title, open_keys, close_key in ((ABOUT, ["alt+a"], "Return"),
+                                                    (ABOUT, ["alt+a"], "alt+o"),
+                                                    (ERROR, ["Tab", "x", "Return"], "Return")):
                     known = len(self.log().windows)
                     self.keyboard_on(main)
                     run("xdotool", "key", *open_keys)
@@ -906,8 +971,9 @@ class OwnTitleBarTest(unittest.TestCase):
                     # Qt 6.8 tells a compositor that offers it (mutter 48) that the dialog is modal.
                     if re.search(r'global\(\d+, "xdg_wm_dialog_v1"', read(self.z.log)):
                         self.assertTrue(dialog["modal"], f"{title} is not modal to the compositor")
-                    if title != "ERROR":
-                        self.assertEqual(dialog["geometry"][-1], (274, 63 + bar))
+                    if title != ERROR:
+                        about_width, about_height = layouts.client_size("FrmAbout")
+                        self.assertEqual(dialog["geometry"][-1], (about_width, about_height + bar))
                     settled_screenshot(f"{kind}-own-title-bar-{title.split()[0].lower()}")
                     self.survives_states(title, known)
                     self.keyboard_on(dialog)
@@ -918,7 +984,7 @@ class OwnTitleBarTest(unittest.TestCase):
                 known = len(self.log().windows)
                 self.keyboard_on(main)
                 run("xdotool", "key", "Return")
-                self.window("ERROR", known)
+                self.window(ERROR, known)
                 self.check_blocked(box, bar, main_only, known)
                 self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
                 self.doCleanups()
@@ -935,25 +1001,26 @@ class OwnTitleBarTest(unittest.TestCase):
         left, top, _, _ = box
         screen = self.grab()
         width = screen_size()[0]
-        for button_left in (144, 208, 80):  # Exit, About, OK
-            x, y = left + button_left, top + bar + 48
-            area = (x, y, x + 57, y + 25)
+        for name in ("Command2", "Command3", "Command1"):  # Exit, About, OK
+            button_left, button_top, button_width, button_height = layouts.rect("MAIN", name)
+            x, y = left + button_left, top + bar + button_top
+            area = (x, y, x + button_width, y + button_height)
             if box_of_change(main_only, screen, width, area) is None:
                 break
         else:
             return  # weston placed the dialog over all three
         windows = len(self.log().windows)
         clicks = len(re.findall(r"wl_pointer" + ID + r"\.button\(", read(self.z.log)))
-        self.pointer(x - self.origin[0] + 28, y - self.origin[1] + 12, "click", "1")
+        self.pointer(x - self.origin[0] + button_width // 2, y - self.origin[1] + button_height // 2, "click", "1")
         self.assertTrue(wait_until(lambda: len(re.findall(r"wl_pointer" + ID + r"\.button\(", read(self.z.log)))
                                    >= clicks + 2 or self.z.proc.poll() is not None, TIMEOUT), "the click did not come")
         self.pointer(*self.park)
         # The keyboard stays on the dialog (mutter 48 with Qt 6.8) or goes to
         # MAIN (weston; mutter 43), whose keys Qt then drops.
         log = self.log()
-        holder = next((w for w in (log.windows[-1], log.last("Zelvane")) if log.keyboard_on(w)), None)
+        holder = next((w for w in (log.windows[-1], log.last(MAIN)) if log.keyboard_on(w)), None)
         self.assertIsNotNone(holder, "neither window holds the keyboard")
-        self.survives_states(holder["title"], known if holder["title"] == "ERROR" else 0)
+        self.survives_states(holder["title"], known if holder["title"] == ERROR else 0)
         self.assertEqual(len(self.log().windows), windows)
         self.assertFalse(self.log().windows[-1]["destroyed"])
 
@@ -1009,19 +1076,19 @@ class CompositorTitleBarTest(WaylandWindowsTest):
         for kind in ("sway", "kwin", "kwin-plain"):
             with self.subTest(compositor=kind):
                 self.start(kind)
-                main = self.window("Zelvane")
+                main = self.window(MAIN)
                 self.check_decoration_probe()
                 width, height = main["geometry"][-1]
                 if kind == "kwin-plain":
                     # The bar of Zelvane's own above the client area, and not
                     # the toolkit's frame, which is wider and offers maximise.
-                    self.assertEqual(width, 273)
-                    self.assertGreater(height, 79)
+                    self.assertEqual(width, layouts.client_size("MAIN")[0])
+                    self.assertGreater(height, layouts.client_size("MAIN")[1])
                 else:
                     # One title bar, the compositor's: nothing above the client area.
-                    self.assertEqual((width, height), (273, 79))
+                    self.assertEqual((width, height), layouts.client_size("MAIN"))
                 # Alt+A leaves the focus on About: Tab takes it to the text box.
-                for title, keys in (("Zelvane", []), ("About Zelvane ", ["alt+a"]), ("ERROR", ["Tab", "Return"])):
+                for title, keys in ((MAIN, []), (ABOUT, ["alt+a"]), (ERROR, ["Tab", "Return"])):
                     if keys:
                         self.keyboard_on(main)
                         self.compositor.key(*keys)
@@ -1065,22 +1132,20 @@ class CompositorTitleBarTest(WaylandWindowsTest):
     def check_given_back(self, window, size, state):
         """The compositor imposes `state` on `window`: Zelvane asks to leave it
         and ends at its own size, and keeps running."""
+        # Imposed once the compositor lists the window: one still setting up
+        # a new window may not have it yet, and would do nothing.
+        self.assertTrue(wait_until(lambda: self.compositor.lists(window["title"]), TIMEOUT),
+                        f"{self.compositor.kind} never listed the window {window['title']!r}")
         mark = len(read(self.z.log))
         leave = r"-> xdg_toplevel[@#]" + window["toplevel"] + r"\.unset_(fullscreen|maximized)\("
-        # Imposed again every two seconds until Zelvane answers: a compositor
-        # still setting up a new window may not have it in its list yet.
-        imposed = [0.0]
+        self.compositor.impose(state, window["title"])
 
         def back():
             log = read(self.z.log)
-            if not re.search(leave, log[mark:]):
-                if time.monotonic() - imposed[0] > 2:
-                    self.compositor.impose(state, window["title"])
-                    imposed[0] = time.monotonic()
-                return False
-            return Toplevels(log).last(window["title"])["geometry"][-1] == size
+            return re.search(leave, log[mark:]) and Toplevels(log).last(window["title"])["geometry"][-1] == size
         self.assertTrue(wait_until(back, TIMEOUT),
-                        f"{window['title']} in {state}: sizes {Toplevels(read(self.z.log)).last(window['title'])}")
+                        f"{window['title']} in {state}: expected it to ask to leave the state and come back to "
+                        f"{size}; sizes {Toplevels(read(self.z.log)).last(window['title'])}")
         self.alive()
 
     def check_new_global(self):
@@ -1088,8 +1153,7 @@ class CompositorTitleBarTest(WaylandWindowsTest):
         only the toolkit's registry: a registry of Zelvane's own left on the
         event queue it freed takes the announcement onto freed memory
         (Zelvane ended with SIGSEGV on Debian 12 and on testing)."""
-        socket = next(os.path.join(os.path.dirname(self.compositor.socket), name)
-                      for name in os.listdir(os.path.dirname(self.compositor.socket)) if name.startswith("sway-ipc."))
+        socket = self.compositor.sway_socket()
         outputs = len(re.findall(r'\.global\(\d+, "wl_output"', read(self.z.log)))
         run("swaymsg", "-s", socket, "create_output")
         announced = wait_until(lambda: len(re.findall(r'\.global\(\d+, "wl_output"', read(self.z.log))) > outputs,
@@ -1114,21 +1178,24 @@ class HeadlessMutterTest(WaylandWindowsTest):
         self.compositor = Compositor("mutter-headless", folder)
         self.addCleanup(self.compositor.stop)
         self.z = WaylandRun(self, self.compositor, None)
-        main = self.window("Zelvane")
+        main = self.window(MAIN)
         width, height = main["geometry"][-1]
-        self.assertEqual(width, 273)
-        self.assertGreater(height, 79)
-        bar = height - 79
+        client_width, client_height = layouts.client_size("MAIN")
+        self.assertEqual(width, client_width)
+        self.assertGreater(height, client_height)
+        bar = height - client_height
         count = len(main["geometry"])
         self.compositor.key("super+Up")
 
         def back():
-            sizes = self.window("Zelvane")["geometry"][count:]
+            sizes = self.window(MAIN)["geometry"][count:]
             return any(size != (width, height) for size in sizes) and sizes[-1] == (width, height)
-        self.assertTrue(wait_until(back, TIMEOUT), f"sizes {self.window('Zelvane')['geometry']}")
+        self.assertTrue(wait_until(back, TIMEOUT), f"sizes {self.window(MAIN)['geometry']}")
         self.alive()
         # Alt+A leaves the focus on About: Tab takes it to the text box.
-        for title, keys, size in (("About Zelvane ", ["alt+a"], (274, 63 + bar)), ("ERROR", ["Tab", "Return"], None)):
+        about_width, about_height = layouts.client_size("FrmAbout")
+        about_size = (about_width, about_height + bar)
+        for title, keys, size in ((ABOUT, ["alt+a"], about_size), (ERROR, ["Tab", "Return"], None)):
             self.keyboard_on(main)
             self.compositor.key(*keys)
             dialog = self.window(title)
@@ -1141,6 +1208,196 @@ class HeadlessMutterTest(WaylandWindowsTest):
                             f"{title} did not close")
             self.alive()
         self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
+
+
+def debian_release():
+    """The Debian release's number, None on the testing release (which has
+    none yet) or another system."""
+    found = re.search(r'^VERSION_ID="?(\d+)', read("/etc/os-release"), re.M)
+    return int(found.group(1)) if found else None
+
+
+class LabwcTest(WaylandWindowsTest):
+    """labwc (Debian 13 on; Debian 12 has none), a stacking compositor that
+    draws the title bars, nested on its wlroots X11 backend: MAIN under
+    labwc's bar at 273 x 79 and at that size after labwc's maximise and
+    full-screen keys, a double click on its bar and a resize drag; About and
+    ERROR MAIN's children at their sizes, placed over MAIN, above it when MAIN
+    is clicked, each giving back the maximised state; the keys as on X. The
+    windows' boxes are read from grabs of the screen, the sizes and states
+    from the WAYLAND_DEBUG log."""
+
+    def setUp(self):
+        if not shutil.which("labwc"):
+            # Debian 12 has no labwc to install: a skip there, in CI too.
+            if debian_release() == 12:
+                self.skipTest("labwc is not in Debian 12's archive; it comes with Debian 13 (apt-get install labwc)")
+            reason = "labwc is not installed (apt-get install labwc)"
+            if os.environ.get("CI"):
+                self.fail(reason)
+            self.skipTest(reason)
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.compositor = Compositor("labwc", folder)
+        self.addCleanup(self.compositor.stop)
+        x, y, width, height = test_x11.window_geometry(self.compositor.window)
+        self.origin = (x, y)
+        self.area = (x, y, x + width, y + height)
+        # The pointer in a corner of the output, out of every window's way.
+        self.park = (width - 3, height - 3)
+        self.pointer(*self.park)
+        self.background = settled_grab()
+        # No encoder: OK shows the ERROR box.
+        self.z = WaylandRun(self, self.compositor, None)
+
+    def pointer(self, x, y, *actions):
+        run("xdotool", "mousemove", "--window", str(self.compositor.window), str(x), str(y), *actions)
+
+    def box(self, before, size):
+        """The box (left, top, right, bottom) on the screen in which it differs
+        from `before`, once that box is `size` (a window's frame) or the
+        deadline passed; the last box seen."""
+        seen = [None]
+
+        def measure():
+            screen = settled_grab()
+            seen[0] = screen and box_of_change(before, screen, screen_size()[0], self.area)
+            return seen[0] and (seen[0][2] - seen[0][0] + 1, seen[0][3] - seen[0][1] + 1) == size
+        wait_until(measure, TIMEOUT, 0.2)
+        return seen[0]
+
+    def frame(self, window):
+        """The box of labwc's frame around `window` at the window's size: its
+        title bar and borders added, as measured on MAIN."""
+        width, height = window["geometry"][-1]
+        return width + self.frame_extra[0], height + self.frame_extra[1]
+
+    def given_back(self, title, action):
+        """Does `action` (labwc's key, a double click on the bar) to `title`:
+        labwc makes the window large, Zelvane gives the state back and the
+        window ends at its own size."""
+        window = self.window(title)
+        size, count = window["geometry"][0], len(window["geometry"])
+        toplevel = r"xdg_toplevel[@#]" + window["toplevel"] + r"\."
+        mark = len(read(self.z.log))
+        action()
+
+        def back():
+            log = read(self.z.log)[mark:]
+            sizes = self.window(title)["geometry"][count:]
+            return (re.search(r"-> " + toplevel + r"unset_(?:maximized|fullscreen)\(", log)
+                    and any(s != size for s in sizes) and sizes[-1] == size)
+        self.assertTrue(wait_until(back, TIMEOUT), f"{title}: expected a large size, the state given back and "
+                        f"{size} again; saw the sizes {self.window(title)['geometry'][count:]}")
+        self.alive()
+
+    def test_windows_and_keys(self):
+        main = self.window("Zelvane")
+        # One title bar, labwc's (xdg-decoration's server-side mode, 2).
+        self.assertEqual(main["geometry"][-1], (273, 79))
+        self.assertRegex(read(self.z.log), r"zxdg_toplevel_decoration_v1" + ID + r"\.configure\(2\)")
+        main_box = wait_until(lambda: box_of_change(self.background, settled_grab(), screen_size()[0], self.area),
+                              TIMEOUT)
+        self.assertTrue(main_box, "MAIN is not on the screen")
+        self.frame_extra = (main_box[2] - main_box[0] + 1 - 273, main_box[3] - main_box[1] + 1 - 79)
+        border = self.frame_extra[0] // 2
+        bar = self.frame_extra[1] - 2 * border
+        settled_screenshot("labwc-main-window")
+        # labwc maximises and makes full screen a window of a fixed size:
+        # each state given back.
+        for name, action in (("maximise key", lambda: self.compositor.key("super+a")),
+                             ("full-screen key", lambda: self.compositor.key("super+f")),
+                             ("double click on the bar", lambda: self.pointer(
+                                 main_box[0] - self.origin[0] + 40, main_box[1] - self.origin[1] + bar // 2,
+                                 "click", "--repeat", "2", "--delay", "80", "1"))):
+            with self.subTest(window="Zelvane", action=name):
+                self.keyboard_on(main)
+                self.given_back("Zelvane", action)
+                self.pointer(*self.park)
+        # A resize drag (Alt and the right button, labwc's binding) leaves the size.
+        self.keyboard_on(main)
+        count = len(self.window("Zelvane")["geometry"])
+        corner = (main_box[2] - self.origin[0] - 5, main_box[3] - self.origin[1] - 5)
+        run("xdotool", "keydown", "alt")
+        self.pointer(*corner, "mousedown", "3")
+        for step in range(1, 11):
+            self.pointer(corner[0] + 8 * step, corner[1] + 6 * step)
+        self.pointer(corner[0] + 80, corner[1] + 60, "mouseup", "3")
+        run("xdotool", "keyup", "alt")
+        self.pointer(*self.park)
+        self.assertEqual(self.box(self.background, self.frame(main)), main_box, "MAIN's frame after a resize drag")
+        self.assertEqual(set(self.window("Zelvane")["geometry"][count:]) - {(273, 79)}, set(),
+                         "MAIN took another size after a resize drag")
+        main_only = settled_grab()
+        # About: Alt+A and Return close it, and leave the focus on About,
+        # so that Return opens it again; Alt+O closes it too.
+        known = len(Toplevels(read(self.z.log)).windows)
+        self.keyboard_on(main)
+        self.compositor.key("alt+a")
+        about = self.window("About Zelvane ")
+        self.check_dialog(about, main, main_box, main_only, (274, 63), border, bar)
+        self.compositor.key("Return")
+        self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).windows[known]["destroyed"], TIMEOUT),
+                        "About did not close on Return")
+        self.keyboard_on(main)
+        self.compositor.key("Return")
+        again = wait_until(lambda: len(Toplevels(read(self.z.log)).windows) > known + 1
+                           and self.window("About Zelvane "), TIMEOUT)
+        self.assertTrue(again, "Return after About closed did not open About again (the focus left its button)")
+        self.keyboard_on(again)
+        self.compositor.key("alt+o")
+        self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).last("About Zelvane ")["destroyed"], TIMEOUT),
+                        "About did not close on Alt+O")
+        # ERROR: Tab takes the focus on to the text box, where Return presses OK.
+        self.keyboard_on(main)
+        self.compositor.key("Tab", "Return")
+        error = self.window("ERROR")
+        self.check_dialog(error, main, main_box, main_only, None, border, bar)
+        self.compositor.key("Return")
+        self.assertTrue(wait_until(lambda: Toplevels(read(self.z.log)).last("ERROR")["destroyed"], TIMEOUT),
+                        "ERROR did not close on Return")
+        self.keyboard_on(main)
+        self.assertNotRegex(read(self.z.log), r"-> xdg_toplevel" + ID + r"\.set_maximized\(")
+        self.compositor.key("alt+x")
+        self.assertEqual(self.z.proc.wait(TIMEOUT), 0)
+
+    def check_dialog(self, dialog, main, main_box, main_only, size, border, bar):
+        """`dialog` is MAIN's child, at `size` (if given), centred over MAIN's
+        client area as labwc centres a child, gives the maximised state back,
+        and stays above MAIN when MAIN's bar is clicked; it has the keyboard
+        at the end."""
+        title = dialog["title"]
+        self.assertEqual(dialog["parent"], main["toplevel"], f"{title} is not MAIN's child")
+        if re.search(r'global\(\d+, "xdg_wm_dialog_v1"', read(self.z.log)):
+            self.assertTrue(dialog["modal"], f"{title} is not modal to the compositor")
+        if size:
+            self.assertEqual(dialog["geometry"][-1], size)
+        box = self.box(main_only, self.frame(dialog))
+        self.assertEqual(box and (box[2] - box[0] + 1, box[3] - box[1] + 1), self.frame(dialog),
+                         f"{title}'s frame on the screen: the screen differs from MAIN alone in {box}")
+        settled_screenshot(f"labwc-{title.split()[0].lower()}")
+        # labwc centres a child's frame on its parent's client area (its
+        # content, below the bar), to the pixel it rounds to.
+        client = (main_box[0] + border, main_box[1] + border + bar, main_box[2] - border, main_box[3] - border)
+        centre, over = ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2), ((client[0] + client[2]) / 2,
+                                                                        (client[1] + client[3]) / 2)
+        print(f"labwc: {title.strip()}'s frame {box}, centre {centre}; MAIN's frame {main_box}, its client area's "
+              f"centre {over}", file=sys.stderr)
+        self.assertLessEqual(max(abs(centre[0] - over[0]), abs(centre[1] - over[1])), 1,
+                             f"{title}'s frame is not centred on MAIN's client area")
+        self.keyboard_on(dialog)
+        self.given_back(title, lambda: self.compositor.key("super+a"))
+        # A click on MAIN's bar, which the dialog leaves uncovered: the
+        # dialog stays above MAIN, and gets the keyboard back from a click.
+        with_dialog = settled_grab()
+        self.pointer(main_box[0] - self.origin[0] + 40, main_box[1] - self.origin[1] + bar // 2, "click", "1")
+        self.pointer(*self.park)
+        self.assertIsNone(box_of_change(with_dialog, settled_grab(), screen_size()[0], box),
+                          f"{title} was not kept above MAIN when MAIN's bar was clicked")
+        self.alive()
+        if not Toplevels(read(self.z.log)).keyboard_on(dialog):
+            self.pointer(box[0] - self.origin[0] + 10, box[3] - self.origin[1] - 5, "click", "1")
+        self.keyboard_on(dialog)
 
 
 class StartupNotificationTest(unittest.TestCase):
@@ -1239,7 +1496,7 @@ class StartupNotificationTest(unittest.TestCase):
         ids = []
         for _ in range(2):
             z.key("Return")
-            boxes = wait_until(lambda: visible_windows("ERROR"), TIMEOUT)
+            boxes = wait_until(lambda: visible_windows(ERROR), TIMEOUT)
             self.assertEqual(len(boxes), 1, "no error box")
             sent = self.mark()
             new = [i for i in re.findall(r'^new: ID="([^"]+)"', sent, re.M) if i not in ids]
@@ -1249,7 +1506,7 @@ class StartupNotificationTest(unittest.TestCase):
             self.assertIn(ids[-1], removed, sent)
             self.assertTrue(wait_until(lambda: z.focused() == boxes[0], TIMEOUT), "the box has no focus")
             z.key("Return")
-            self.assertTrue(wait_until(lambda: not visible_windows("ERROR"), TIMEOUT))
+            self.assertTrue(wait_until(lambda: not visible_windows(ERROR), TIMEOUT))
             self.assertTrue(wait_until(lambda: z.focused() == z.window, TIMEOUT), "the focus did not come back")
         self.assertNotEqual(ids[0], ids[1])
 
@@ -1315,31 +1572,45 @@ class KioskCompositorTest(unittest.TestCase):
                     self.skipTest(reason)
                 self.check(name, command(test_x11.ARGS.zelvane))
 
-    def check(self, name, command):
+    def run_folders(self):
+        """A folder of the run's own, its runtime folder and the client's log."""
         folder = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, folder, True)
         runtime = os.path.join(folder, "runtime")
         os.mkdir(runtime, 0o700)
-        log = os.path.join(folder, "client.log")
+        return folder, runtime, os.path.join(folder, "client.log")
+
+    def as_nobody_where_root(self, command, folder, runtime):
+        """The kiosk compositors refuse to run as root: as root, `command` as
+        nobody, who is given the run's folders and must reach Zelvane."""
+        if os.getuid() != 0:
+            return command
+        if not reachable_by_others(test_x11.ARGS.zelvane):
+            self.skipTest("as root the kiosk compositors run as nobody, who cannot reach the build folder here")
+        os.chmod(folder, 0o755)
+        os.chown(runtime, 65534, 65534)
+        return ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+
+    def launch(self, command, env, log):
+        """`command` in a session of its own, its output in `log`, ended
+        with the test."""
+        with open(log, "w") as out:
+            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(self.end, proc)
+        return proc
+
+    def check(self, name, command):
+        folder, runtime, log = self.run_folders()
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="headless",
                    WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1", WAYLAND_DEBUG="client",
                    QT_QPA_PLATFORM="wayland")
         env.pop("WAYLAND_DISPLAY", None)
         env.pop("DISPLAY", None)
-        if os.getuid() == 0:
-            # cage refuses to run as root: as nobody, who must reach Zelvane.
-            if not reachable_by_others(test_x11.ARGS.zelvane):
-                self.skipTest("as root the compositors run as nobody, who cannot reach the build folder here")
-            os.chmod(folder, 0o755)
-            os.chown(runtime, 65534, 65534)
-            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
-            if namespaces_work():
-                command = ["unshare", "--mount", "--net", "sh", "-c",
-                           'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$@"', "sh"] + command
-        with open(log, "w") as out:
-            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
-                                    start_new_session=True)
-        self.addCleanup(self.end, proc)
+        command = self.as_nobody_where_root(command, folder, runtime)
+        if os.getuid() == 0 and namespaces_work():
+            command = ["unshare", "--mount", "--net", "sh", "-c",
+                       'mount -t tmpfs tmpfs /tmp/.X11-unix && exec "$@"', "sh"] + command
+        proc = self.launch(command, env, log)
         toplevel = r"xdg_toplevel" + ID
 
         def answered():
@@ -1380,23 +1651,13 @@ class KioskCompositorTest(unittest.TestCase):
             if os.environ.get("CI"):
                 self.fail(reason)
             self.skipTest(reason)
-        folder = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, folder, True)
-        runtime = os.path.join(folder, "runtime")
-        os.mkdir(runtime, 0o700)
-        log = os.path.join(folder, "client.log")
+        folder, runtime, log = self.run_folders()
         # No encoder on the PATH: OK shows the ERROR box.
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=runtime, WLR_BACKENDS="x11", WLR_RENDERER="pixman",
                    WAYLAND_DEBUG="client", QT_QPA_PLATFORM="wayland", PATH="/usr/bin:/bin")
         env.pop("WAYLAND_DISPLAY", None)
-        command = ["cage", "--", test_x11.ARGS.zelvane]
+        command = self.as_nobody_where_root(["cage", "--", test_x11.ARGS.zelvane], folder, runtime)
         if os.getuid() == 0:
-            # cage refuses to run as root: as nobody, who must reach Zelvane.
-            if not reachable_by_others(test_x11.ARGS.zelvane):
-                self.skipTest("as root cage runs as nobody, who cannot reach the build folder here")
-            os.chmod(folder, 0o755)
-            os.chown(runtime, 65534, 65534)
-            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
             # The X server's socket alone in an X socket folder of the
             # namespace's own, for Xwayland to find a free display there.
             display = os.environ["DISPLAY"].lstrip(":").split(".")[0]
@@ -1407,9 +1668,7 @@ class KioskCompositorTest(unittest.TestCase):
                            'mount --bind /tmp/.X11-unix "$0" && mount -t tmpfs tmpfs /tmp/.X11-unix'
                            ' && touch /tmp/.X11-unix/X"$1" && mount --bind "$0/X$1" /tmp/.X11-unix/X"$1"'
                            ' && shift && exec "$@"', outside, display] + command
-        with open(log, "w") as out:
-            proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT, start_new_session=True)
-        self.addCleanup(self.end, proc)
+        proc = self.launch(command, env, log)
 
         def shown(title):
             window = Toplevels(read(log)).last(title)
@@ -1418,15 +1677,15 @@ class KioskCompositorTest(unittest.TestCase):
         def closed(title):
             window = Toplevels(read(log)).last(title)
             return window is not None and window["destroyed"]
-        self.assertTrue(wait_until(lambda: shown("Zelvane") or proc.poll() is not None, START_TIMEOUT)
+        self.assertTrue(wait_until(lambda: shown(MAIN) or proc.poll() is not None, START_TIMEOUT)
                         and proc.poll() is None, "cage or Zelvane ended:\n" + read(log)[-3000:])
         # Alt+A leaves the focus on About: Tab takes it on to the text box,
         # where Return presses OK.
-        for title, keys in (("About Zelvane ", ("alt+a",)), ("ERROR", ("Tab", "Return"))):
+        for title, keys in ((ABOUT, ("alt+a",)), (ERROR, ("Tab", "Return"))):
             with self.subTest(title):
                 # Keys typed before cage gives the main window the keyboard
                 # are lost.
-                self.assertTrue(wait_until(lambda: Toplevels(read(log)).keyboard_on(shown("Zelvane")), TIMEOUT),
+                self.assertTrue(wait_until(lambda: Toplevels(read(log)).keyboard_on(shown(MAIN)), TIMEOUT),
                                 "the main window did not get the keyboard")
                 run("xdotool", "key", *keys)
                 window = wait_until(lambda: shown(title), TIMEOUT)

@@ -107,7 +107,8 @@ void limits(zelvane::Launcher &launcher, const std::wstring &record)
     };
     for (const auto &c : cases) {
         const auto failure = zelvane::startEncoder(c.launcher, c.typed);
-        check::that(failure && failure->number == static_cast<int>(c.number) && mentions(failure->description, c.word),
+        check::that(failure && failure->systemCode == static_cast<int>(c.number)
+                        && mentions(failure->description, c.word),
                     std::string(c.name) + ": expected error " + std::to_string(c.number) + " about \"" + c.word
                         + "\", got " + (failure ? zelvane::errorReportText(*failure) : std::string("a start")));
     }
@@ -163,7 +164,7 @@ int wmain(int argc, wchar_t *argv[])
         auto failure = zelvane::startEncoder(*launcher, c.typed);
         // Wine, heavily loaded, was seen to fail a start with
         // ERROR_INTERNAL_ERROR (1359) that the next attempt makes.
-        for (int again = 0; failure && failure->number == ERROR_INTERNAL_ERROR && again < 2; ++again) {
+        for (int again = 0; failure && failure->systemCode == ERROR_INTERNAL_ERROR && again < 2; ++again) {
             std::printf("note: %s: the start failed (error 1359); started again\n", c.name);
             failure = zelvane::startEncoder(*launcher, c.typed);
         }
@@ -214,7 +215,7 @@ int wmain(int argc, wchar_t *argv[])
     SetEnvironmentVariableW(L"PATH", (notAProgram + L";" + oldPath).c_str());
     if (const auto failure = zelvane::startEncoder(*launcher, "notes.txt")) {
         const std::string &text = failure->description;
-        check::that(failure->number == ERROR_BAD_EXE_FORMAT && text.find('%') == std::string::npos
+        check::that(failure->systemCode == ERROR_BAD_EXE_FORMAT && text.find('%') == std::string::npos
                         && text.find("TAVIK.EXE") != std::string::npos,
                     "not a program: " + zelvane::errorReportText(*failure));
     } else {
@@ -255,7 +256,7 @@ int wmain(int argc, wchar_t *argv[])
     SetEnvironmentVariableW(L"PATH", L"C:\\nonexistent");
     SetCurrentDirectoryW(temp);
     const auto failure = zelvane::startEncoder(*launcher, "notes.txt");
-    check::that(failure.has_value() && failure->number == ERROR_FILE_NOT_FOUND,
+    check::that(failure.has_value() && failure->systemCode == ERROR_FILE_NOT_FOUND,
                 "no encoder: " + (failure ? zelvane::errorReportText(*failure) : std::string("started")));
     if (failure) {
         const std::string &text = failure->description;
@@ -263,7 +264,7 @@ int wmain(int argc, wchar_t *argv[])
                     "no encoder: the description is one line without a trailing break");
     }
     const auto nul = zelvane::startEncoder(*launcher, std::string("a\0b", 3));
-    check::that(nul.has_value() && nul->number == ERROR_INVALID_PARAMETER,
+    check::that(nul.has_value() && nul->systemCode == ERROR_INVALID_PARAMETER,
                 "NUL in the text: " + (nul ? zelvane::errorReportText(*nul) : std::string("started")));
 
     return check::summary();

@@ -36,8 +36,9 @@ def picture_mismatch(about, factor):
     the largest whole factor that fits (black exactly where the source is, no
     grey anywhere), or None when it does not."""
     scale = max(1, int(factor + 0.001))
-    side = round(32 * factor)
-    pixels = root_pixels(about[0] + round(8 * factor), about[1] + round(8 * factor), side, side)
+    left, top, side, _ = x.layouts.rect("FrmAbout", "Picture1")
+    side = round(side * factor)
+    pixels = root_pixels(about[0] + round(left * factor), about[1] + round(top * factor), side, side)
     black = [[pixels[(r * side + c) * 3:(r * side + c) * 3 + 3] == b"\0\0\0" for c in range(side)]
              for r in range(side)]
     rows = [r for r in range(side) if any(black[r])]
@@ -78,8 +79,9 @@ class ScaleTest(unittest.TestCase):
         z = x.ZelvaneSession()
         self.addCleanup(z.close)
         main = x.window_geometry(z.window)
-        self.assertLessEqual(abs(main[2] - 273 * factor), 1, main)
-        self.assertLessEqual(abs(main[3] - 79 * factor), 1, main)
+        width, height = x.layouts.client_size("MAIN")
+        self.assertLessEqual(abs(main[2] - width * factor), 1, main)
+        self.assertLessEqual(abs(main[3] - height * factor), 1, main)
         # The typed text is drawn once the window's pixels have changed.
         blank = root_pixels(*main)
         z.type("notes.txt")
@@ -89,8 +91,9 @@ class ScaleTest(unittest.TestCase):
         screenshot(os.path.join(x.ARGS.artifacts, f"main-window-{x.ARGS.dpi}dpi.png"), main)
 
         z.key("alt+a")
-        about_id = x.wait_until(lambda: x.visible_windows("About Zelvane "))[0]
-        x.wait_until(lambda: abs(x.window_geometry(about_id)[2] - 274 * factor) <= 1)
+        about_id = x.wait_until(lambda: x.visible_windows(x.ABOUT))[0]
+        width, height = x.layouts.client_size("FrmAbout")
+        x.wait_until(lambda: abs(x.window_geometry(about_id)[2] - width * factor) <= 1)
         # Zelvane centres the frame once it is shown: its place is final once
         # the frame is centred on the work area.
         area = x.cardinals(x.root_window(), "_NET_WORKAREA")[:4]
@@ -101,8 +104,8 @@ class ScaleTest(unittest.TestCase):
                        abs(top + height / 2 - (area[1] + area[3] / 2))) <= 1.5
         self.assertTrue(x.wait_until(centred), f"About's frame {x.frame_geometry(about_id)} is not centred on {area}")
         about = x.window_geometry(about_id)
-        self.assertLessEqual(abs(about[2] - 274 * factor), 1, about)
-        self.assertLessEqual(abs(about[3] - 63 * factor), 1, about)
+        self.assertLessEqual(abs(about[2] - width * factor), 1, about)
+        self.assertLessEqual(abs(about[3] - height * factor), 1, about)
         # Drawn once the picture is there (or the deadline has passed).
         x.wait_until(lambda: picture_mismatch(about, factor) is None)
         settled(lambda: root_pixels(*about))
@@ -110,7 +113,7 @@ class ScaleTest(unittest.TestCase):
         self.assertIsNone(picture_mismatch(about, factor))
         self.assertTrue(x.wait_until(lambda: z.focused() == about_id), "the About window has no focus")
         z.key("Return")
-        self.assertTrue(x.wait_until(lambda: not x.visible_windows("About Zelvane ")))
+        self.assertTrue(x.wait_until(lambda: not x.visible_windows(x.ABOUT)))
 
 
 if __name__ == "__main__":

@@ -86,14 +86,8 @@ class Manager:
     the arguments are read; `package` None for one built with the tests."""
 
     def __init__(self, name, command, package, keys=(), home=None, env=None, probe=None, places_dialogs=False,
-                 keeps_maximised=False, ignores_state_requests=False, refocuses=True, lists_stacking=True,
-                 centring_held=True):
+                 keeps_maximised=False, ignores_state_requests=False, refocuses=True, lists_stacking=True):
         self.name = name
-        # Whether About's centring is held to 1.5 px. Under fluxbox the frame
-        # came to rest 1 to 3 px from the centre in two full runs of three on
-        # a loaded machine (exact when run alone): reported, not held, until
-        # the cause is known.
-        self.centring_held = centring_held
         self.command = command
         self.package = package
         self.keys = keys  # the manager's own maximise and full-screen keys
@@ -120,7 +114,7 @@ class Manager:
 
 
 MANAGERS = (
-    Manager("fluxbox", ["fluxbox"], "fluxbox", ("alt+F10", "alt+F11"), home=fluxbox_home, centring_held=False),
+    Manager("fluxbox", ["fluxbox"], "fluxbox", ("alt+F10", "alt+F11"), home=fluxbox_home),
     Manager("icewm", ["icewm"], "icewm", ("alt+F10", "alt+F11")),
     Manager("openbox", ["openbox", "--sm-disable"], "openbox"),
     Manager("xfwm4", ["xfwm4", "--compositor=off"], "xfwm4", ("alt+F10", "alt+F11")),
@@ -138,6 +132,8 @@ MANAGERS = (
     # fvwm3 lists the skip-pager state but applies no request for it.
     Manager("fvwm3", ["fvwm3"], "fvwm3", home=fvwm3_home, probe="_NET_WM_STATE_STICKY"),
     Manager("blackbox", ["blackbox"], "blackbox"),
+    Manager("wmaker", ["wmaker", "--no-dock", "--no-clip"], "wmaker"),
+    Manager("pekwm", ["pekwm"], "pekwm", ignores_state_requests=True),
     # twm's descendant, which speaks EWMH (twm itself names no states).
     Manager("ctwm", ["ctwm", "-W"], "ctwm", home=ctwm_home, refocuses=False, probe="_NET_WM_STATE_ABOVE",
             lists_stacking=False),
@@ -251,13 +247,16 @@ def one_window(test, title, what):
     found = wait_until(lambda: len(visible_windows(title)) == 1 and visible_windows(title))
     if not found:
         count = len(visible_windows(title))
+        # Where the keys went: the X server's focus, and the manager's view.
+        holder = x.ZelvaneSession.focused()
+        active = run("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False).strip()
         windows = run("xwininfo", "-root", "-tree", check=False)
         # Whether the manager had the request all along and only waited for
         # an event to wake it.
         run("xprop", "-root", "-f", "_ZELVANE_NUDGE", "8s", "-set", "_ZELVANE_NUDGE", "1", check=False)
         nudged = "appeared" if wait_until(lambda: visible_windows(title), 10) else "did not appear either"
-        test.fail(f"{what}: {count} windows titled {title!r}; after a change on the root window it {nudged}; "
-                  f"the windows:\n{windows}")
+        test.fail(f"{what}: {count} windows titled {title!r}, not 1; after a change on the root window it {nudged}; "
+                  f"the focus on {holder if holder is None else hex(holder)}, {active}; the windows:\n{windows}")
     return found[0]
 
 
@@ -283,6 +282,11 @@ class WindowManagerTest(unittest.TestCase):
                 except Exception:
                     self.screenshot(f"window-manager-{manager.name}-failed")
                     raise
+                finally:
+                    # The row's Zelvane, manager and X server end with the
+                    # row, not with the table: else every row's are still
+                    # running, on one session bus, when the last rows run.
+                    self.doCleanups()
 
     @staticmethod
     def screenshot(name):
@@ -317,15 +321,16 @@ class WindowManagerTest(unittest.TestCase):
 
         self.assertTrue(wait_until(lambda: z.focused() == main), "MAIN lost the focus")
         z.key("alt+a")
-        about = one_window(self, "About Zelvane ", "About did not open")
+        about = one_window(self, x.ABOUT, "About did not open")
         self.check_centred(manager, about)
         self.screenshot(f"window-manager-{manager.name}-about")
         self.check_dialog(manager, display, "About", about, z)
         z.key("Return")
-        self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
+        self.assert_closed(display, z, x.ABOUT)
 
         self.give_focus_back(manager, main)
-        self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from About")
+        self.assertTrue(wait_until(lambda: z.focused() == main),
+                        "the focus did not come back from About" + self.stalled(display, lambda: z.focused() == main))
         before = atoms(main, "_NET_WM_STATE") & STACKING
         if manager.refocuses:
             # From About, where Alt+A left the focus, to the text box; where
@@ -333,19 +338,20 @@ class WindowManagerTest(unittest.TestCase):
             z.key("Tab")
         z.type("a.txt")
         z.key("Return")
-        box = one_window(self, "ERROR", "no ERROR box")
+        box = one_window(self, x.ERROR, "no ERROR box")
         self.check_dialog(manager, display, "ERROR", box, z)
         z.key("Return")
-        self.assertTrue(wait_until(lambda: not visible_windows("ERROR")))
+        self.assert_closed(display, z, x.ERROR)
         self.assertTrue(wait_until(lambda: atoms(main, "_NET_WM_STATE") & STACKING == before),
                         f"the ERROR box left {sorted(atoms(main, '_NET_WM_STATE') & STACKING - before)} on MAIN")
 
         # The encoder started after the box comes up focused, above MAIN.
         os.symlink(os.path.join(os.path.dirname(x.ARGS.zelvane), "TAVIK.EXE"), os.path.join(bin_dir, "TAVIK.EXE"))
         self.give_focus_back(manager, main)
-        self.assertTrue(wait_until(lambda: z.focused() == main), "the focus did not come back from ERROR")
+        self.assertTrue(wait_until(lambda: z.focused() == main),
+                        "the focus did not come back from ERROR" + self.stalled(display, lambda: z.focused() == main))
         z.key("Return")
-        encoder = one_window(self, "TAVIK.EXE - a.txt", "the encoder's window did not come up")
+        encoder = one_window(self, x.ENCODER + " - a.txt", "the encoder's window did not come up")
         self.assertTrue(wait_until(lambda: z.focused() == encoder), "the encoder's window has no focus")
         if "_NET_CLIENT_LIST_STACKING" in display.supported and manager.lists_stacking:
             def stacking():
@@ -359,14 +365,35 @@ class WindowManagerTest(unittest.TestCase):
         self.report(manager, "after ERROR", f"MAIN holds {sorted(atoms(main, '_NET_WM_STATE') & STACKING) or 'no'}"
                     " stacking state; the encoder's window focused, above MAIN")
         z.key("Return")
-        self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - a.txt")))
+        self.assert_closed(display, z, x.ENCODER + " - a.txt")
+
+    def assert_closed(self, display, z, title):
+        """Return pressed in the window titled `title`: it closes."""
+        if wait_until(lambda: not visible_windows(title)):
+            return
+        holder = z.focused()
+        threads = x.where_stuck(z.proc.pid)
+        self.fail(f"the window {title!r} did not close on Return (the focus on "
+                  f"{holder if holder is None else hex(holder)})" + self.stalled(display, lambda: not visible_windows(title))
+                  + f"\nZelvane's threads:\n{threads}")
+
+    @staticmethod
+    def stalled(display, condition):
+        """For a failure's message: what the manager was doing, and whether
+        the condition came once an event (a change on the root window) woke
+        the manager."""
+        stack = x.where_stuck(display.proc.pid)
+        run("xprop", "-root", "-f", "_ZELVANE_NUDGE", "8s", "-set", "_ZELVANE_NUDGE", "1", check=False)
+        woken = "held" if wait_until(condition, 10) else "did not hold either"
+        return (f"; after a change on the root window it {woken}; the windows:\n"
+                f"{run('xwininfo', '-root', '-tree', check=False)}\nthe manager's threads:\n{stack}")
 
     def give_focus_back(self, manager, main):
         """Where the manager gives the focus to no window once a dialog has
         gone, a click into the main window's text box, as the user's."""
         if manager.refocuses:
             return
-        x.run("xdotool", "mousemove", "--window", str(main), "60", "27", "click", "1")
+        x.click_control(main, "MAIN", "FileName")
         self.report(manager, "the focus after a dialog", "on no window: the main window clicked")
 
     def check_fixed_frame(self, manager, name, window):
@@ -390,7 +417,7 @@ class WindowManagerTest(unittest.TestCase):
             centred = wait_until(lambda: max(abs(a - b) for a, b in zip(centre(), wanted)) <= 1.5)
             self.report(manager, "About's frame centre", f"{centre()} on a work area centred at {wanted}"
                         + (" (the manager places dialogs itself)" if manager.places_dialogs else ""))
-            if not manager.places_dialogs and manager.centring_held:
+            if not manager.places_dialogs:
                 self.assertTrue(centred, f"About's frame is centred at {centre()}, not at {wanted}")
 
     def check_size_held(self, manager, display, name, window, z):

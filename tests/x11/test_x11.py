@@ -20,8 +20,9 @@ import unittest
 # The helpers are imported from the source tree: write no byte code there.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x11_support import (ZelvaneSession, atoms, cardinals, children, run, run_tests, source_icon,  # noqa: E402
-                         visible_windows, wait_until, window_geometry, window_manager_done, xprop)
+from x11_support import (ABOUT, ENCODER, ERROR, MAIN, ZelvaneSession, atoms, cardinals, children,  # noqa: E402
+                         click_control, layouts, run, run_tests, source_icon, visible_windows, wait_until,
+                         window_geometry, window_manager_done, xprop)
 import x11_support  # noqa: E402
 
 
@@ -72,10 +73,11 @@ class MainWindowTest(unittest.TestCase):
 
     def test_fixed_size_hints_and_no_maximise(self):
         w = self.z.window
-        self.assertEqual(window_geometry(w)[2:], (273, 79))
+        size = layouts.client_size("MAIN")
+        self.assertEqual(window_geometry(w)[2:], size)
         hints = xprop(w, "WM_NORMAL_HINTS")
-        self.assertIn("program specified minimum size: 273 by 79", hints)
-        self.assertIn("program specified maximum size: 273 by 79", hints)
+        self.assertIn("program specified minimum size: %d by %d" % size, hints)
+        self.assertIn("program specified maximum size: %d by %d" % size, hints)
         allowed = atoms(w, "_NET_WM_ALLOWED_ACTIONS")
         self.assertIn("_NET_WM_ACTION_MINIMIZE", allowed)
         self.assertIn("_NET_WM_ACTION_CLOSE", allowed)
@@ -89,9 +91,9 @@ class MainWindowTest(unittest.TestCase):
         # A request to maximise changes nothing.
         run("wmctrl", "-i", "-r", str(w), "-b", "add,maximized_vert,maximized_horz")
         window_manager_done(w)
-        self.assertEqual(window_geometry(w)[2:], (273, 79))
+        self.assertEqual(window_geometry(w)[2:], size)
         self.assertFalse({"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} & atoms(w, "_NET_WM_STATE"))
-        self.assertIn('"Zelvane"', xprop(w, "_NET_WM_NAME"))
+        self.assertIn(f'"{MAIN}"', xprop(w, "_NET_WM_NAME"))
         self.assertIn('"zelvane", "zelvane"', xprop(w, "WM_CLASS"))
         # The desktop entry names this class, so that the desktop ties the
         # window to its entry (and the launch's busy pointer to the window).
@@ -132,8 +134,7 @@ class MainWindowTest(unittest.TestCase):
         if selection == "clipboard":
             self.z.key("ctrl+v")
         else:
-            x, y, _, _ = window_geometry(self.z.window)
-            run("xdotool", "mousemove", str(x + 136), str(y + 25), "click", "2")
+            click_control(self.z.window, "MAIN", "FileName", "2")
         self.z.key("Return")
         self.assertIsNotNone(self.z.read_record(), "the encoder was not started")
         # Read as written: a line break kept in an argument would split its line.
@@ -176,8 +177,7 @@ class MainWindowTest(unittest.TestCase):
                     z = ZelvaneSession()
                     self.addCleanup(z.close)
                 if way == "middle click":
-                    x, y, _, _ = window_geometry(z.window)
-                    run("xdotool", "mousemove", str(x + 136), str(y + 25), "click", "2")
+                    click_control(z.window, "MAIN", "FileName", "2")
                 else:
                     z.key(way)
                 z.key("Return")
@@ -200,13 +200,13 @@ class MainWindowTest(unittest.TestCase):
         # Keys are handled in order: once Alt+A has opened the About window,
         # Escape has been handled too.
         self.z.key("alt+a")
-        about = wait_until(lambda: visible_windows("About Zelvane "))
+        about = wait_until(lambda: visible_windows(ABOUT))
         self.assertTrue(about, "Alt+A after Escape did nothing")
         self.assertTrue(wait_until(lambda: self.z.focused() == about[0]), "the About window has no focus")
         self.z.key("Return")
-        self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
+        self.assertTrue(wait_until(lambda: not visible_windows(ABOUT)))
         self.assertIsNone(self.z.proc.poll())
-        self.assertEqual(visible_windows("Zelvane"), [self.z.window])
+        self.assertEqual(visible_windows(MAIN), [self.z.window])
 
 
 class EndingTest(unittest.TestCase):
@@ -307,7 +307,7 @@ class ErrorBoxTest(unittest.TestCase):
         self.addCleanup(z.close)
         z.type("missing.txt")
         z.key("Return")
-        boxes = wait_until(lambda: visible_windows("ERROR"))
+        boxes = wait_until(lambda: visible_windows(ERROR))
         self.assertEqual(len(boxes), 1)
         box = boxes[0]
         self.assertTrue(wait_until(lambda: "_NET_WM_STATE_ABOVE" in atoms(box, "_NET_WM_STATE")))
@@ -319,21 +319,20 @@ class ErrorBoxTest(unittest.TestCase):
         # box, and the window manager maps windows in the order asked, so once
         # the box is gone and the window manager has caught up, an About
         # window opened by the click would be there.
-        x, y, _, _ = window_geometry(z.window)
-        run("xdotool", "mousemove", str(x + 236), str(y + 60), "click", "1")
+        click_control(z.window, "MAIN", "Command3")
         run("xdotool", "windowactivate", "--sync", str(box), check=False)
         z.key("Return")
-        self.assertTrue(wait_until(lambda: not visible_windows("ERROR")))
+        self.assertTrue(wait_until(lambda: not visible_windows(ERROR)))
         window_manager_done(z.window)
-        self.assertEqual(visible_windows("About Zelvane "), [])
+        self.assertEqual(visible_windows(ABOUT), [])
         # Once more: one box per press.
         self.assertTrue(wait_until(lambda: z.focused() == z.window), "the focus did not come back")
         z.key("Return")
-        boxes = wait_until(lambda: visible_windows("ERROR"))
+        boxes = wait_until(lambda: visible_windows(ERROR))
         self.assertEqual(len(boxes), 1)
         self.assertTrue(wait_until(lambda: z.focused() == boxes[0]), "the box has no focus")
         z.key("Return")
-        self.assertTrue(wait_until(lambda: not visible_windows("ERROR")))
+        self.assertTrue(wait_until(lambda: not visible_windows(ERROR)))
         self.assertIsNone(z.proc.poll())
 
 
@@ -347,14 +346,15 @@ class AboutWindowTest(unittest.TestCase):
         for _ in range(3):
             self.assertTrue(wait_until(lambda: z.focused() == z.window), "the focus did not come back")
             z.key("alt+a")
-            found = wait_until(lambda: visible_windows("About Zelvane "))
+            found = wait_until(lambda: visible_windows(ABOUT))
             self.assertEqual(len(found), 1)
             about = found[0]
             x, y, width, height = window_geometry(about)
-            self.assertEqual((width, height), (274, 63))
+            size = layouts.client_size("FrmAbout")
+            self.assertEqual((width, height), size)
             hints = xprop(about, "WM_NORMAL_HINTS")
-            self.assertIn("program specified minimum size: 274 by 63", hints)
-            self.assertIn("program specified maximum size: 274 by 63", hints)
+            self.assertIn("program specified minimum size: %d by %d" % size, hints)
+            self.assertIn("program specified maximum size: %d by %d" % size, hints)
             self.assertIn(hex(z.window), xprop(about, "WM_TRANSIENT_FOR"))
             self.assertIn("_NET_WM_WINDOW_TYPE_DIALOG", atoms(about, "_NET_WM_WINDOW_TYPE"))
             motif = cardinals(about, "_MOTIF_WM_HINTS")
@@ -371,11 +371,10 @@ class AboutWindowTest(unittest.TestCase):
             # starts nothing. Zelvane handles the click before the Return that
             # closes the window, and starts an encoder at once, so once the
             # window is gone an encoder started by the click would be running.
-            mx, my, _, _ = window_geometry(z.window)
-            run("xdotool", "mousemove", str(mx + 108), str(my + 60), "click", "1")
+            click_control(z.window, "MAIN", "Command1")
             self.assertTrue(wait_until(lambda: z.focused() == about), "the About window has no focus")
             z.key("Return")
-            self.assertTrue(wait_until(lambda: not visible_windows("About Zelvane ")))
+            self.assertTrue(wait_until(lambda: not visible_windows(ABOUT)))
             self.assertEqual(children(z.proc.pid), [], "a click on the main window started the encoder")
             self.assertFalse(os.path.exists(z.record))
         self.assertEqual(places[1:], places[:1] * 2)
@@ -414,12 +413,12 @@ class EndToEndTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: os.path.exists(output)), "no .morse file")
         with open(output) as f:
             self.assertEqual(f.read(), "... --- ... / .--. .- .-. .. ...\n--... ...--\n")
-        windows = wait_until(lambda: visible_windows("TAVIK.EXE - my notes.txt"))
+        windows = wait_until(lambda: visible_windows(ENCODER + " - my notes.txt"))
         self.assertEqual(len(windows), 1, "the encoder's window did not come up")
         self.assertTrue(wait_until(lambda: z.focused() == windows[0]), "the encoder's window does not have the focus")
         self.assertIn(startup_wm_class(x11_support.ARGS.tavik_desktop_file), wm_class(windows[0]))
         z.key("Return")
-        self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE - my notes.txt")))
+        self.assertTrue(wait_until(lambda: not visible_windows(ENCODER + " - my notes.txt")))
         self.assertIsNone(z.proc.poll())
         self.assertEqual(sorted(os.listdir(folder.name)), ["my notes.txt", "my notes.txt.morse"])
 
@@ -427,11 +426,11 @@ class EndToEndTest(unittest.TestCase):
         z = ZelvaneSession(bin_dir=os.path.dirname(x11_support.ARGS.zelvane))
         self.addCleanup(z.close)
         z.key("Return")
-        windows = wait_until(lambda: visible_windows("TAVIK.EXE"))
+        windows = wait_until(lambda: visible_windows(ENCODER))
         self.assertEqual(len(windows), 1, "the encoder showed no window for a missing name")
         self.assertTrue(wait_until(lambda: z.focused() == windows[0]), "the encoder's window does not have the focus")
         z.key("Return")
-        self.assertTrue(wait_until(lambda: not visible_windows("TAVIK.EXE")))
+        self.assertTrue(wait_until(lambda: not visible_windows(ENCODER)))
 
     def test_close_while_the_read_waits_ends_the_encoder(self):
         folder = tempfile.TemporaryDirectory()
@@ -442,7 +441,7 @@ class EndToEndTest(unittest.TestCase):
         env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
         proc = subprocess.Popen([encoder, fifo], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
-        windows = wait_until(lambda: visible_windows("TAVIK.EXE - pipe"))
+        windows = wait_until(lambda: visible_windows(ENCODER + " - pipe"))
         self.assertEqual(len(windows), 1)
         run("xdotool", "windowactivate", "--sync", str(windows[0]))
         run("xdotool", "key", "--clearmodifiers", "Escape")
@@ -502,7 +501,7 @@ class UnusableScaleTest(unittest.TestCase):
             with self.subTest(f"{variable}={value}"):
                 z = ZelvaneSession(extra_env={variable: value})
                 try:
-                    self.assertEqual(window_geometry(z.window)[2:], (273, 79))
+                    self.assertEqual(window_geometry(z.window)[2:], layouts.client_size("MAIN"))
                     z.key("alt+x")
                     self.assertEqual(z.wait_exit(), 0)
                     self.check_warning(z.proc.stderr.read().decode(), "zelvane", variable, value)
@@ -522,16 +521,17 @@ class UnusableScaleTest(unittest.TestCase):
                 env[variable] = value
                 proc = subprocess.Popen([encoder, name], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
                 try:
-                    wait_until(lambda: proc.poll() is not None or visible_windows("TAVIK.EXE - notes.txt"))
-                    windows = visible_windows("TAVIK.EXE - notes.txt")
+                    wait_until(lambda: proc.poll() is not None or visible_windows(ENCODER + " - notes.txt"))
+                    windows = visible_windows(ENCODER + " - notes.txt")
                     self.assertTrue(windows and proc.poll() is None, f"no window (exit status {proc.poll()})")
                     width, height = window_geometry(windows[0])[2:]
                     self.assertTrue(100 < width < 2000 and 50 < height < 2000, (width, height))
                     # Escape while the work runs cancels it (status 1), and a
                     # loaded machine shows the window before the result: the
-                    # window grows to show the Morse text (320 high at least)
-                    # once the result is there.
-                    self.assertTrue(wait_until(lambda: window_geometry(windows[0])[3] >= 320),
+                    # window grows to show the Morse text (120 dialog units
+                    # high, some 225 pixels at the reference font, which the
+                    # ignored settings leave) once the result is there.
+                    self.assertTrue(wait_until(lambda: window_geometry(windows[0])[3] >= 250),
                                     f"no result shown: the window is {window_geometry(windows[0])[2:]}")
                     run("xdotool", "windowactivate", "--sync", str(windows[0]))
                     run("xdotool", "key", "--clearmodifiers", "Escape")
@@ -589,8 +589,8 @@ class CommandLineTest(unittest.TestCase):
         for arguments in rows:
             with self.subTest(" ".join(arguments)):
                 proc, window = self.start(x11_support.ARGS.zelvane, arguments, fifo=style)
-                self.assertEqual(run("xdotool", "getwindowname", str(window)).strip(), "Zelvane")
-                self.assertEqual(window_geometry(window)[2:], (273, 79))
+                self.assertEqual(run("xdotool", "getwindowname", str(window)).strip(), MAIN)
+                self.assertEqual(window_geometry(window)[2:], layouts.client_size("MAIN"))
                 run("xdotool", "windowactivate", "--sync", str(window))
                 run("xdotool", "key", "--clearmodifiers", "alt+x")
                 self.assertEqual(proc.wait(x11_support.TIMEOUT), 0)
@@ -612,7 +612,7 @@ class CommandLineTest(unittest.TestCase):
                     f.write("sos\n")
                 proc, window = self.start(encoder, arguments, cwd=folder.name)
                 self.assertTrue(wait_until(lambda: run("xdotool", "getwindowname", str(window)).strip()
-                                           == "TAVIK.EXE - " + name),
+                                           == ENCODER + " - " + name),
                                 run("xdotool", "getwindowname", str(window)))
                 # The window may come before the result on a loaded machine.
                 output = os.path.join(folder.name, name + ".morse")
@@ -691,7 +691,7 @@ class FewThreadsTest(unittest.TestCase):
                 proc = subprocess.Popen([encoder, name], env=env, preexec_fn=cgroup.enter, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, text=True)
                 self.addCleanup(lambda proc=proc: proc.poll() is None and (proc.kill(), proc.wait()))
-                windows = wait_until(lambda: proc.poll() is not None or visible_windows("TAVIK.EXE - a.txt"),
+                windows = wait_until(lambda: proc.poll() is not None or visible_windows(ENCODER + " - a.txt"),
                                      x11_support.START_TIMEOUT)
                 if proc.poll() is None:
                     self.assertTrue(windows, f"neither a window nor an end at pids.max {limit}")
@@ -757,7 +757,7 @@ class SilentBusTest(unittest.TestCase):
         # The third: no session bus named, and a silent one where libdbus
         # then looks, $XDG_RUNTIME_DIR/bus.
         for variable in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
-            for program, arguments, title in ((zelvane, [], "Zelvane"), (encoder, [name], "TAVIK.EXE - notes.txt")):
+            for program, arguments, title in ((zelvane, [], MAIN), (encoder, [name], ENCODER + " - notes.txt")):
                 with self.subTest(f"{os.path.basename(program)}, {variable}"):
                     env = {k: v for k, v in os.environ.items() if k != "QT_QPA_PLATFORM"}
                     address = self.silent_bus()

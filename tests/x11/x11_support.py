@@ -16,6 +16,17 @@ import unittest
 ARGS = None
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+# What each window must look like, from the table every harness reads.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests"))
+import expected_layouts as layouts  # noqa: E402
+
+# The windows' titles.
+MAIN = layouts.title("MAIN")
+ABOUT = layouts.title("FrmAbout")
+ERROR = layouts.title("ERROR")
+ENCODER = layouts.title("ResultWindow")
+
 # Deadlines: generous, since a loaded machine or a first start (caches being
 # built) can be slow; a passing run never waits for them.
 TIMEOUT = 30.0
@@ -109,6 +120,14 @@ def window_geometry(window):
         return int(re.search(key + r":\s+(-?\d+)", out).group(1))
 
     return (get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Width"), get("Height"))
+
+
+def click_control(window, form, control, button="1"):
+    """A click of `button` on the centre of a control of `window`, the form
+    named `form` in the expected layouts, where those place it."""
+    x, y, _, _ = window_geometry(window)
+    dx, dy = layouts.centre(form, control)
+    run("xdotool", "mousemove", str(x + dx), str(y + dy), "click", button)
 
 
 def root_window():
@@ -213,21 +232,21 @@ class ZelvaneSession:
         env.update(extra_env or {})
         self.proc = subprocess.Popen([ARGS.zelvane], env=env, preexec_fn=preexec, pass_fds=pass_fds, cwd=cwd,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        found = wait_until(lambda: self.proc.poll() is not None or visible_windows("Zelvane"), START_TIMEOUT)
+        found = wait_until(lambda: self.proc.poll() is not None or visible_windows(MAIN), START_TIMEOUT)
         if self.proc.poll() is not None or not found:
             status = self.proc.poll()
             stuck = where_stuck(self.proc.pid) if status is None else ""
             windows = run("xwininfo", "-root", "-tree", check=False) + "".join(
                 run("xwininfo", "-id", window, check=False)
-                for window in re.findall(r"^\s*(0x[0-9a-f]+) \"Zelvane\"", run("xwininfo", "-root", "-tree", check=False),
-                                         re.M))
+                for window in re.findall(r"^\s*(0x[0-9a-f]+) " + re.escape(f'"{MAIN}"'),
+                                         run("xwininfo", "-root", "-tree", check=False), re.M))
             nudged = ""
             if status is None:
                 # Whether the window manager had the request all along and
                 # only waited for an event to wake it.
                 run("xprop", "-root", "-f", "_ZELVANE_NUDGE", "8s", "-set", "_ZELVANE_NUDGE", "1", check=False)
                 nudged = "; after a change on the root window it " + (
-                    "appeared" if wait_until(lambda: visible_windows("Zelvane"), 10) else "did not appear either")
+                    "appeared" if wait_until(lambda: visible_windows(MAIN), 10) else "did not appear either")
                 self.proc.kill()
                 self.proc.wait()
             errors = self.proc.stderr.read().decode(errors="replace")[-3000:]

@@ -47,7 +47,8 @@ void errorBox(const Run &run)
                 texts.push_back(child);
         }
         checkEqual(texts.size() == 1 ? text(texts[0]) : std::wstring(L"(none or several)"),
-                   L"Error: 2 Description: " + description, "the box's text");
+                   zelvane::toWide(zelvane::test::expectedErrorText(2, zelvane::toUtf8(description))),
+                   "the box's text");
         checkEqual(buttons.size(), std::size_t(1), "the box's number of buttons");
         // The system's box gives its button no access key.
         std::wstring ok = expectedCaption("ERROR", "Ok");

@@ -268,10 +268,19 @@ void dpiChange(const Run &run)
     const RECT aboutPlace = expectedPlace(expectedPart("MAIN", "Command3"), newDpi);
     // A place is read in two calls, the control's screen rectangle and its
     // parent's client origin: while the window manager still moves the grown
-    // window, the two can come from different places of it.
-    waitFor([&] { return placeOf(controls.edit) == editPlace && placeOf(controls.about) == aboutPlace; }, 20);
-    checkEqual(placeOf(controls.edit), editPlace, "FileName's place" + at);
-    checkEqual(placeOf(controls.about), aboutPlace, "About's place" + at);
+    // window, the two can come from different places of it. The places the
+    // wait read are the ones checked: read once more, a place that was right
+    // could be read torn by a move.
+    RECT edit = {}, about = {};
+    waitFor(
+        [&] {
+            edit = placeOf(controls.edit);
+            about = placeOf(controls.about);
+            return edit == editPlace && about == aboutPlace;
+        },
+        20);
+    checkEqual(edit, editPlace, "FileName's place" + at);
+    checkEqual(about, aboutPlace, "About's place" + at);
 }
 
 void layoutAbout(const Run &run)

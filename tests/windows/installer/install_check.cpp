@@ -870,11 +870,20 @@ BOOL CALLBACK matchFolderBox(HWND window, LPARAM parameter)
     return TRUE;
 }
 
-HWND folderBox(HWND frame)
+HWND folderBox(HWND page)
 {
     HWND found = nullptr;
-    EnumChildWindows(frame, matchFolderBox, reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(page, matchFolderBox, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+// The page the installer's window shows, or none while it changes pages: a
+// new page is made hidden, prepared, and only then shown, and a click on
+// Next before that is taken by the new page and passes it by.
+HWND shownPage(HWND frame)
+{
+    const HWND page = FindWindowExW(frame, nullptr, L"#32770", nullptr);
+    return page && IsWindowVisible(page) ? page : nullptr;
 }
 
 // The interactive installer's folder page: a drive's root and the Windows
@@ -894,16 +903,18 @@ void folderPage(const std::wstring &installer, const std::wstring &drive)
     check::that(waitFor([&] { return (setup.frame = findWindow(L"#32770", nullptr, process.dwProcessId)) != nullptr; }),
                 "the installer's window is shown");
     // Next through the pages before it (welcome, licence: its "I Agree" is
-    // the same button), each click once the page before has gone.
-    for (int page = 0; setup.frame && page < 6 && !(setup.folder = folderBox(setup.frame)); ++page) {
-        const HWND shown = FindWindowExW(setup.frame, nullptr, L"#32770", nullptr);
+    // the same button), each click once the page after the one clicked is
+    // shown.
+    HWND clicked = nullptr;
+    for (int page = 0; setup.frame && page < 6; ++page) {
+        HWND shown = nullptr;
+        if (!waitFor([&] { return (shown = shownPage(setup.frame)) != nullptr && shown != clicked; })
+            || (setup.folder = folderBox(shown)) != nullptr)
+            break;
         const HWND next = GetDlgItem(setup.frame, 1);
         waitFor([&] { return IsWindowEnabled(next) != FALSE; });
         PostMessageW(setup.frame, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), reinterpret_cast<LPARAM>(next));
-        waitFor([&] {
-            return folderBox(setup.frame) != nullptr
-                || FindWindowExW(setup.frame, nullptr, L"#32770", nullptr) != shown;
-        });
+        clicked = shown;
     }
     if (check::that(setup.folder != nullptr, "the folder page is reached")) {
         const HWND next = GetDlgItem(setup.frame, 1);
@@ -931,8 +942,9 @@ void folderPage(const std::wstring &installer, const std::wstring &drive)
             const bool told = (text.find(L"cannot be installed") != std::wstring::npos) != c.allowed;
             check::that(changed && told,
                         "the folder page: Next " + std::string(c.allowed ? "enabled" : "disabled") + " for "
-                            + toUtf8(c.folder) + (changed ? "" : ", but it is not") + ", the text above it "
-                            + show(text));
+                            + toUtf8(c.folder) + (changed ? "" : ", but it is not")
+                            + (IsWindow(setup.folder) ? ", the text above it " + show(text)
+                                                      : ", but the folder page is no longer shown"));
         }
     }
     // Nothing was installed yet: the installer is ended where it stands.

@@ -12,6 +12,7 @@
 #include "check.h"
 #include "encode_file.h"
 #include "expected_layouts.h"
+#include "result_window_description.h"
 #include "tavik_resources.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -20,6 +21,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <ranges>
 #include <set>
 #include <string>
 #include <vector>
@@ -273,6 +275,53 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
         const std::wstring expectedClose = zelvane::toWide(
             zelvane::test::expectedPart("ResultWindow", "close").caption);
         check::that(close == expectedClose, name + ": Close, with C its access key: " + show(close));
+
+        // Laid out as its description says, in the dialog's units: the
+        // heading at the top inside the margin, Close at the bottom right.
+        // MapDialogRect reads only the caller's own dialogs: the units are
+        // found as those that give every place, if any do.
+        namespace described = tavik::description;
+        const described::Layout &d = described::layout;
+        const auto placeOf = [&](HWND control) {
+            RECT r = {};
+            GetWindowRect(control, &r);
+            MapWindowPoints(nullptr, window, reinterpret_cast<POINT *>(&r), 2);
+            return r;
+        };
+        RECT client = {}, heading = {}, closeAt = {};
+        const auto fits = [&](described::DialogBase base) {
+            const auto across = [&](int units) { return described::across(units, base); };
+            const auto down = [&](int units) { return described::down(units, base); };
+            return client.right == across(d.width) && heading.left == across(d.margin) && heading.top == down(d.margin)
+                && heading.right == across(d.width - d.margin) && heading.bottom == down(d.margin + d.headingHeight)
+                && closeAt.left == across(d.width - d.margin - d.closeWidth)
+                && closeAt.right == across(d.width - d.margin)
+                && std::ranges::any_of(std::views::iota(0, 2000), [&](int top) {
+                       // Close's top in units, the margin under it.
+                       return closeAt.top == down(top) && closeAt.bottom == down(top + d.closeHeight)
+                           && client.bottom == down(top + d.closeHeight + d.margin);
+                   });
+        };
+        // Laid out once the result is in (right after its heading).
+        const bool laidOut = waitFor([&] {
+            GetClientRect(window, &client);
+            heading = placeOf(GetDlgItem(window, IDC_HEADING));
+            closeAt = placeOf(GetDlgItem(window, IDOK));
+            for (int letter = 1; letter <= 64; ++letter) {
+                for (int line = 1; line <= 128; ++line) {
+                    if (fits({letter, line}))
+                        return true;
+                }
+            }
+            return false;
+        });
+        const auto corners = [](const RECT &r) {
+            return std::to_string(r.left) + "," + std::to_string(r.top) + " to " + std::to_string(r.right) + ","
+                + std::to_string(r.bottom);
+        };
+        check::that(laidOut,
+                    name + ": laid out as described in some dialog units: client " + corners(client) + ", heading "
+                        + corners(heading) + ", Close " + corners(closeAt));
 
         // In front, with the focus on Close.
         GUITHREADINFO gui = {};

@@ -8,8 +8,6 @@
 #include "morse.h"
 #include "morse_cases.h"
 
-#include <map>
-
 using namespace tavik;
 using namespace tavik::cases;
 
@@ -42,7 +40,6 @@ int main()
                         + " unknown");
     }
 
-    std::map<std::string, int> codes;
     bool entriesEncode = true;
     for (const MorseEntry &entry : morseTable()) {
         char32_t c = entry.character;
@@ -57,14 +54,12 @@ int main()
         // A letter in lower case too.
         if (c >= U'A' && c <= U'Z')
             entriesEncode = entriesEncode && MorseEncoder::encodeAll(std::string(1, char(c + 32))) == entry.code;
-        ++codes[entry.code];
     }
-    check::that(entriesEncode && morseTable().size() == 26 + 2 + 10 + 14 + 5,
-                "every table entry encodes to its code, a letter in both cases");
-    bool sharedOnlyAsAllowed = true;
-    for (const auto &[code, n] : codes)
-        sharedOnlyAsAllowed = sharedOnlyAsAllowed && (n == 1 || code == "..-.." || code == "-..-");
-    check::that(sharedOnlyAsAllowed, "no two characters share a code but e-acute's cases and x with the sign");
+    check::that(entriesEncode, "every table entry encodes to its code, a letter in both cases");
+    const auto broken = codesSharedAgainstTheRule(morseTable());
+    check::that(broken.empty(),
+                "no code shared by characters heard apart"
+                    + (broken.empty() ? std::string() : ": " + broken.begin()->first));
 
     for (const Text &c : cutAnywhere) {
         EncodingStats whole;
