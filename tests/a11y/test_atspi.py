@@ -381,6 +381,7 @@ class AccessibilityTest(unittest.TestCase):
         result = wait_for(lambda: [text for role, text in changes if role == Role.ALERT and text.startswith(encoded)])
         self.assertEqual(len(result), 1, "the result was not announced once")
         summary = find(window, Role.TEXT, SUMMARY)
+        self.assertIsNotNone(summary, f"no text field named {SUMMARY!r}")
         self.assertEqual(result[0], encoded + text_of(summary))
         self.assertEqual(focus_changes, [])
         self.assertIn("focused", states(close))
