@@ -71,12 +71,12 @@ inline const ExpectedPart &expectedPart(std::string_view window, std::string_vie
 }
 
 // A window's controls in the table's order (the order its form creates them
-// in), or only those of one kind.
+// in), or only those of one kind; the texts of a state are none.
 inline std::vector<ExpectedPart> expectedControls(std::string_view window, std::string_view kind = {})
 {
     std::vector<ExpectedPart> controls;
     for (const ExpectedPart &part : expectedLayouts()) {
-        if (part.window == window && part.name != "-" && (kind.empty() || part.kind == kind))
+        if (part.window == window && part.name != "-" && part.kind != "state" && (kind.empty() || part.kind == kind))
             controls.push_back(part);
     }
     return controls;
@@ -105,6 +105,23 @@ inline std::string expectedErrorText(long long number, std::string_view descript
     if (const std::size_t at = text.find("%2"); at != std::string::npos)
         text.replace(at, 2, description);
     return text;
+}
+
+// The encoder's heading in a state of the work ("encoding", "encoded",
+// "failed", "noname") for a file's shown name (UTF-8).
+inline std::string expectedHeading(std::string_view state, std::string_view shownName = {})
+{
+    std::string text = expectedPart("ResultWindow", "heading." + std::string(state)).caption;
+    if (const std::size_t at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, shownName);
+    return text;
+}
+
+// What the encoder's heading starts with in a state, whatever the file.
+inline std::string expectedHeadingStart(std::string_view state)
+{
+    const std::string text = expectedPart("ResultWindow", "heading." + std::string(state)).caption;
+    return text.substr(0, text.find("%1"));
 }
 
 // Twips at a density, rounded to the nearest pixel.

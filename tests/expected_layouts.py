@@ -33,8 +33,9 @@ def part(window, name="-"):
 
 def controls(window, kind=None):
     """A window's controls in the table's order (the order its form creates
-    them in), or only those of one kind."""
-    return [p for (w, name), p in PARTS.items() if w == window and name != "-" and kind in (None, p.kind)]
+    them in), or only those of one kind; the texts of a state are none."""
+    return [p for (w, name), p in PARTS.items()
+            if w == window and name != "-" and p.kind != "state" and kind in (None, p.kind)]
 
 
 def pixels(twips, dpi=96):
@@ -89,3 +90,14 @@ def access_key(window, name):
 def error_text(number, description):
     """The ERROR box's text for a system error number and its text."""
     return caption("ERROR", "Text").replace("%1", str(number)).replace("%2", description)
+
+
+def heading(state, shown_name=""):
+    """The encoder's heading in a state of the work ("encoding", "encoded",
+    "failed", "noname") for a file's shown name."""
+    return caption("ResultWindow", "heading." + state).replace("%1", shown_name)
+
+
+def heading_start(state):
+    """What the encoder's heading starts with in a state, whatever the file."""
+    return caption("ResultWindow", "heading." + state).split("%1")[0]

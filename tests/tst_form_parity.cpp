@@ -233,7 +233,8 @@ void TestFormParity::resultWindow()
     // ends the program: the result, a missing file, comes first.
     window.start();
     ZELVANE_TRY_VERIFY(window.isVisible()
-                       && window.accessibleDescription().startsWith(QStringLiteral("Could not encode")));
+                       && window.accessibleDescription().startsWith(
+                           QString::fromStdString(zelvane::test::expectedHeadingStart("failed"))));
     QCOMPARE(window.objectName(), text(tavik::description::className));
     QCOMPARE(window.windowTitle(),
              text(tavik::description::title) + text(tavik::description::titleSeparator) + QStringLiteral("notes.txt"));

@@ -60,6 +60,20 @@ QString summaryText(QWidget *window)
     return part<QTextEdit>(window, "summary")->toPlainText();
 }
 
+// The heading the expected layouts give for a state of the work ("encoded",
+// "failed", ...) and a file's shown name.
+QString expectedHeading(const char *state, const QString &shownName = {})
+{
+    return QString::fromStdString(zelvane::test::expectedHeading(state, shownName.toStdString()));
+}
+
+// The encoder's title with a file's shown name.
+QString expectedTitle(const QString &shownName)
+{
+    return QString::fromStdString(zelvane::test::expectedPart("ResultWindow").caption) + QStringLiteral(" - ")
+        + shownName;
+}
+
 enum class Hostile {
     LongName,          // a name of 237 letters
     LongFolder,        // a long folder path
@@ -106,22 +120,32 @@ void TestResultWindow::showsTheResult()
     const QString input = dir.filePath(QStringLiteral("notes.txt"));
     writeFile(input, "SOS #\n");
     tavik::ResultWindow window(input.toStdString());
-    const QString program = QString::fromStdString(zelvane::test::expectedPart("ResultWindow").caption);
-    QCOMPARE(window.windowTitle(), program + QStringLiteral(" - notes.txt"));
+    QCOMPARE(window.windowTitle(), expectedTitle(QStringLiteral("notes.txt")));
     window.start();
     ZELVANE_TRY_VERIFY(window.isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    ZELVANE_TRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Encoded notes.txt"));
+    const QString heading = expectedHeading("encoded", QStringLiteral("notes.txt"));
+    ZELVANE_TRY_COMPARE(part<QLabel>(&window, "heading")->text(), heading);
     QVERIFY(window.succeeded());
     const QString summary = summaryText(&window);
-    QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoded notes.txt\n") + summary);
+    QCOMPARE(window.accessibleDescription(), heading + QLatin1Char('\n') + summary);
     QVERIFY2(summary.contains(QFileInfo(input + QStringLiteral(".morse")).canonicalFilePath()), qPrintable(summary));
     QVERIFY(summary.contains(QStringLiteral("Without a code: '#' x1 (at line 1 column 5)")));
     auto *morse = part<QPlainTextEdit>(&window, "morse");
     QVERIFY(morse->isVisible());
     QCOMPARE(morse->toPlainText(), QStringLiteral("... --- ...\n"));
+    // Each part by what a screen reader says of it: a button by its
+    // caption, the parts whose text changes by their accessible names.
+    for (const zelvane::test::ExpectedPart &expected : zelvane::test::expectedControls("ResultWindow")) {
+        const auto *widget = part<QWidget>(&window, expected.name.c_str());
+        QVERIFY2(widget, expected.name.c_str());
+        const QString said = QString::fromStdString(expected.caption);
+        if (const auto *button = qobject_cast<const QPushButton *>(widget))
+            QCOMPARE(button->text(), said);
+        else if (!said.isEmpty())
+            QCOMPARE(widget->accessibleName(), said);
+    }
     auto *close = part<QPushButton>(&window, "close");
-    QCOMPARE(close->text(), QString::fromStdString(zelvane::test::expectedPart("ResultWindow", "close").caption));
     QVERIFY(close->isDefault());
     QCOMPARE(QApplication::focusWidget(), close);
     QTest::keyClick(close, Qt::Key_Return);
@@ -134,10 +158,11 @@ void TestResultWindow::showsAFailure()
     const QString input = dir.filePath(QStringLiteral("missing.txt"));
     tavik::ResultWindow window(input.toStdString());
     window.start();
-    ZELVANE_TRY_COMPARE(part<QLabel>(&window, "heading")->text(), QStringLiteral("Could not encode missing.txt"));
+    const QString heading = expectedHeading("failed", QStringLiteral("missing.txt"));
+    ZELVANE_TRY_COMPARE(part<QLabel>(&window, "heading")->text(), heading);
     QVERIFY(!window.succeeded());
     QCOMPARE(summaryText(&window), QStringLiteral("cannot read \"%1\": No such file or directory").arg(input));
-    QCOMPARE(window.accessibleDescription(), QStringLiteral("Could not encode missing.txt\n") + summaryText(&window));
+    QCOMPARE(window.accessibleDescription(), heading + QLatin1Char('\n') + summaryText(&window));
     QVERIFY(!part<QPlainTextEdit>(&window, "morse")->isVisible());
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
@@ -274,13 +299,14 @@ void TestResultWindow::showsBeforeASlowResult()
     QVERIFY2(appear->interval() <= 200, qPrintable(QString::number(appear->interval())));
     ZELVANE_TRY_VERIFY(window.isVisible());
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoding notes.txt ..."));
+    QCOMPARE(window.accessibleDescription(), expectedHeading("encoding", QStringLiteral("notes.txt")));
     auto *close = part<QPushButton>(&window, "close");
     QCOMPARE(QApplication::focusWidget(), close);
 
     QVERIFY(writePipe());
     ZELVANE_TRY_VERIFY(window.succeeded());
-    QCOMPARE(window.accessibleDescription(), QStringLiteral("Encoded notes.txt\n") + summaryText(&window));
+    QCOMPARE(window.accessibleDescription(),
+             expectedHeading("encoded", QStringLiteral("notes.txt")) + QLatin1Char('\n') + summaryText(&window));
     QCOMPARE(QApplication::focusWidget(), close);
     QTest::keyClick(close, Qt::Key_Return);
     QVERIFY(!window.isVisible());
@@ -408,7 +434,8 @@ void TestResultWindow::hostile()
         return;
     }
 
-    ZELVANE_TRY_VERIFY(!heading->text().startsWith(QStringLiteral("Encoding")));
+    ZELVANE_TRY_VERIFY(
+        !heading->text().startsWith(QString::fromStdString(zelvane::test::expectedHeadingStart("encoding"))));
     QVERIFY(!ended);
     const QString summary = summaryText(&window);
     switch (hostile) {
@@ -428,14 +455,14 @@ void TestResultWindow::hostile()
         break;
     case Hostile::NoName:
         QVERIFY(!window.succeeded());
-        QCOMPARE(heading->text(), QStringLiteral("No file name was given"));
+        QCOMPARE(heading->text(), expectedHeading("noname"));
         QVERIFY(summary.startsWith(QStringLiteral("usage: TAVIK.EXE FILE")));
         break;
     case Hostile::EscapesInName: {
         QVERIFY(window.succeeded());
         const QString shown = QStringLiteral("\\e]0;owned\\a<U+202E>txt.exe");
-        QCOMPARE(window.windowTitle(), QStringLiteral("TAVIK.EXE - ") + shown);
-        QCOMPARE(heading->text(), QStringLiteral("Encoded ") + shown);
+        QCOMPARE(window.windowTitle(), expectedTitle(shown));
+        QCOMPARE(heading->text(), expectedHeading("encoded", shown));
         QCOMPARE(heading->toolTip(), dir.path() + QLatin1Char('/') + shown);
         QVERIFY2(summary.contains(QFileInfo(dir.path()).canonicalFilePath() + QLatin1Char('/') + shown
                                   + QStringLiteral(".morse")),

@@ -30,6 +30,9 @@ Role = Atspi.Role
 
 OK = layouts.spoken("MAIN", "Command1")
 CLOSE = layouts.spoken("ResultWindow", "close")
+ENCODED, FAILED = layouts.heading_start("encoded"), layouts.heading_start("failed")
+SUMMARY = layouts.caption("ResultWindow", "summary")
+MORSE = layouts.caption("ResultWindow", "morse")
 
 
 def push_buttons(window):
@@ -297,7 +300,7 @@ class AccessibilityTest(unittest.TestCase):
                     f.write("SOS\n")
                 window = self.start_encoder(folder.name, name)
                 parts = wait_for(lambda: (found := presented(window)) and any(
-                    role == Role.HEADING and text.startswith("Encoded ") for role, text, _, _ in found) and found)
+                    role == Role.HEADING and text.startswith(ENCODED) for role, text, _, _ in found) and found)
                 self.assertTrue(parts, "the result is not shown")
                 self.assertEqual(repeats(parts), [])
                 self.assertEqual([role for role, _, _, _ in parts],
@@ -305,19 +308,19 @@ class AccessibilityTest(unittest.TestCase):
                 (_, title, window_description, _), (_, heading, description, _), summary, morse, (_, close, _, _) \
                     = parts
                 self.assertEqual((title, summary[1], morse[1], close),
-                                 (x.ENCODER + " - " + name, "Summary", "Start of the Morse text", CLOSE))
+                                 (x.ENCODER + " - " + name, SUMMARY, MORSE, CLOSE))
                 # What a screen reader reads as the window comes up: its title
                 # and its description (the heading with the whole name, then
                 # the summary), with no loose label to read as well; then
                 # Close, which has the focus.
-                self.assertEqual(window_description, f"Encoded {name}\n{summary[3]}")
+                self.assertEqual(window_description, layouts.heading("encoded", name) + "\n" + summary[3])
                 ok = find(window, Role.PUSH_BUTTON, CLOSE)
                 self.assertTrue(wait_for(lambda: "focused" in states(ok)), "Close has no focus")
                 if elided:
                     self.assertIn("\u2026", heading)
                     self.assertEqual(description, name)
                 else:
-                    self.assertEqual((heading, description), ("Encoded " + name, ""))
+                    self.assertEqual((heading, description), (layouts.heading("encoded", name), ""))
                 self.assertIn(name + ".morse", summary[3])
                 self.assertEqual(morse[3], "... --- ...\n")
 
@@ -327,13 +330,13 @@ class AccessibilityTest(unittest.TestCase):
         self.addCleanup(folder.cleanup)
         window = self.start_encoder(folder.name, "missing.txt")
         parts = wait_for(lambda: (found := presented(window)) and any(
-            role == Role.HEADING and text.startswith("Could not ") for role, text, _, _ in found) and found)
+            role == Role.HEADING and text.startswith(FAILED) for role, text, _, _ in found) and found)
         self.assertTrue(parts, "the failure is not shown")
         self.assertEqual(repeats(parts), [])
         self.assertEqual([role for role, _, _, _ in parts], [Role.ALERT, Role.HEADING, Role.TEXT, Role.PUSH_BUTTON])
         (_, _, window_description, _), _, summary, _ = parts
         self.assertIn("missing.txt", summary[3])
-        self.assertEqual(window_description, "Could not encode missing.txt\n" + summary[3])
+        self.assertEqual(window_description, layouts.heading("failed", "missing.txt") + "\n" + summary[3])
         close = find(window, Role.PUSH_BUTTON, CLOSE)
         self.assertTrue(wait_for(lambda: "focused" in states(close)), "Close has no focus")
 
@@ -359,7 +362,7 @@ class AccessibilityTest(unittest.TestCase):
         self.addCleanup(listener.deregister, "object:property-change:accessible-description")
         window = self.start_encoder(folder.name, "slow.txt")
         self.assertTrue(wait_for(lambda: "active" in states(window)), "the window is not active")
-        self.assertEqual(window.get_description(), "Encoding slow.txt ...")
+        self.assertEqual(window.get_description(), layouts.heading("encoding", "slow.txt"))
         self.assertEqual([part for part in presented(window) if part[0] == Role.LABEL], [])
         close = find(window, Role.PUSH_BUTTON, CLOSE)
         self.assertTrue(wait_for(lambda: "focused" in states(close)), "Close has no focus")
@@ -374,11 +377,12 @@ class AccessibilityTest(unittest.TestCase):
         self.addCleanup(focus_listener.deregister, "object:state-changed:focused")
         with open(pipe, "w") as f:
             f.write("SOS\n")
-        result = wait_for(lambda: [text for role, text in changes
-                                   if role == Role.ALERT and text.startswith("Encoded slow.txt\n")])
+        encoded = layouts.heading("encoded", "slow.txt") + "\n"
+        result = wait_for(lambda: [text for role, text in changes if role == Role.ALERT and text.startswith(encoded)])
         self.assertEqual(len(result), 1, "the result was not announced once")
-        summary = find(window, Role.TEXT, "Summary")
-        self.assertEqual(result[0], "Encoded slow.txt\n" + text_of(summary))
+        summary = find(window, Role.TEXT, SUMMARY)
+        self.assertIsNotNone(summary, f"no text field named {SUMMARY!r}")
+        self.assertEqual(result[0], encoded + text_of(summary))
         self.assertEqual(focus_changes, [])
         self.assertIn("focused", states(close))
 

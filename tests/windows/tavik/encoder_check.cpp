@@ -142,6 +142,24 @@ enum class Older { None, Writable, ReadOnly, Held };
 enum class Outcome { Encoded, Failed, NoName };
 enum class Closing { Enter, Escape, CloseBox, CloseButton, AccessKey };
 
+// The heading the expected layouts give for a state of the work ("encoding",
+// "encoded", "failed", "noname") and a file's shown name, and what it starts
+// with whatever the file.
+std::wstring expectedHeading(const char *state, const std::wstring &shownName = {})
+{
+    return zelvane::toWide(zelvane::test::expectedHeading(state, toUtf8(shownName)));
+}
+
+std::wstring expectedHeadingStart(const char *state)
+{
+    return zelvane::toWide(zelvane::test::expectedHeadingStart(state));
+}
+
+const char *stateOf(Outcome outcome)
+{
+    return outcome == Outcome::Encoded ? "encoded" : outcome == Outcome::Failed ? "failed" : "noname";
+}
+
 const std::string text = "Hello, World!\r\nSOS \xC3\xA9 #\r\n73 de \xC3\x9C"
                          "ber\n";
 const std::string morse = ".... . .-.. .-.. --- --..-- / .-- --- .-. .-.. -.. -.-.--\n"
@@ -254,15 +272,15 @@ void run(const std::wstring &tavik, const std::wstring &folder, const Case &c)
         if (!window)
             return false;
         headingText = textOf(GetDlgItem(window, IDC_HEADING));
-        return headingText.rfind(L"Encoded ", 0) == 0 || headingText.rfind(L"Could not encode ", 0) == 0
-            || headingText.rfind(L"No file name", 0) == 0;
+        for (const Outcome outcome : {Outcome::Encoded, Outcome::Failed, Outcome::NoName}) {
+            if (headingText.starts_with(expectedHeadingStart(stateOf(outcome))))
+                return true;
+        }
+        return false;
     });
     if (check::that(shown, name + ": its window shows a result " + show(headingText))) {
         const std::wstring shownName = c.shownAs ? c.shownAs : fileName.substr(fileName.find_last_of(L"\\/") + 1);
-        const wchar_t *expectedHeading = c.outcome == Outcome::Encoded ? L"Encoded "
-            : c.outcome == Outcome::Failed                             ? L"Could not encode "
-                                                                       : L"No file name was given";
-        check::that(headingText == expectedHeading + (c.outcome == Outcome::NoName ? std::wstring() : shownName),
+        check::that(headingText == expectedHeading(stateOf(c.outcome), shownName),
                     name + ": heading " + show(headingText));
         const std::wstring title = textOf(window);
         const std::wstring program = zelvane::toWide(zelvane::test::expectedPart("ResultWindow").caption);
@@ -414,7 +432,9 @@ void stoppedWhileWorking(const std::wstring &tavik, const std::wstring &folder, 
         }
         return false;
     };
-    waitFor([&] { return temporaryThere() || textOf(GetDlgItem(window, IDC_HEADING)).rfind(L"Encoded", 0) == 0; });
+    waitFor([&] {
+        return temporaryThere() || textOf(GetDlgItem(window, IDC_HEADING)).starts_with(expectedHeadingStart("encoded"));
+    });
     constexpr DWORD endedCode = 77;
     if (stop == Stop::CloseWindow)
         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -478,7 +498,8 @@ void neverAnswers(const std::wstring &tavik, const std::wstring &folder)
     std::wstring heading;
     const bool working = waitFor([&] {
         window = windowOf(process.dwProcessId);
-        return window && (heading = textOf(GetDlgItem(window, IDC_HEADING))).rfind(L"Encoding ", 0) == 0;
+        return window
+            && (heading = textOf(GetDlgItem(window, IDC_HEADING))).starts_with(expectedHeadingStart("encoding"));
     });
     check::that(working, name + ": its window says " + show(heading));
     // The output's temporary, beside the input, is made before the first read.
@@ -614,11 +635,11 @@ void amountReadFromAPipe(const std::wstring &tavik, const std::wstring &fifo)
     }
     if (writer != INVALID_HANDLE_VALUE)
         CloseHandle(writer);
-    const std::wstring encoded = L"Encoded ";
+    const std::wstring encoded = expectedHeadingStart("encoded");
     std::wstring heading;
     const bool done = waitFor([&] {
         heading = textOf(GetDlgItem(window, IDC_HEADING));
-        return heading.compare(0, encoded.size(), encoded) == 0;
+        return heading.starts_with(encoded);
     });
     check::that(done, name + ": encoded when the pipe ends " + show(heading));
     PostMessageW(window, WM_COMMAND, IDOK, 0);
