@@ -65,7 +65,7 @@ void commandLine(const Run &run)
             press(VK_RETURN);
             break;
         case Press::EnterOnOk:
-            tabTo(zelvane.main, controls.ok);
+            check::that(tabTo(zelvane.main, controls.ok), std::string(c.name) + ": Tab reaches OK");
             press(VK_RETURN);
             break;
         case Press::AltO:
@@ -77,8 +77,16 @@ void commandLine(const Run &run)
         }
         checkEqual(zelvane.receivedCommandLine(), "TAVIK.EXE " + zelvane::toUtf8(c.typed),
                    std::string(c.name) + ": the command line");
-        check::that(text(controls.edit) == c.typed && IsWindowEnabled(zelvane.main) && !zelvane.find(L"#32770"),
-                    std::string(c.name) + ": nothing shown, the text kept");
+        // What a box shown instead says (an ERROR box: why the start failed).
+        std::wstring shown;
+        if (const HWND box = zelvane.find(L"#32770")) {
+            shown = text(box);
+            for (const HWND child : children(box))
+                shown += L" | " + text(child);
+        }
+        check::that(text(controls.edit) == c.typed && IsWindowEnabled(zelvane.main) && shown.empty(),
+                    std::string(c.name) + ": nothing shown, the text kept"
+                        + (shown.empty() ? "" : "; shown: " + zelvane::toUtf8(shown)));
     }
 }
 
