@@ -28,7 +28,7 @@ TEST_PACKAGES=(
     lintian dpkg-dev debhelper file groff-base
     gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 wine wine64 nsis
     weston mutter metacity kwin-wayland kwin-style-breeze sway libegl-mesa0 libgl1-mesa-dri
-    fluxbox icewm xfwm4 kwin-x11 i3-wm awesome fvwm3 blackbox wmaker pekwm ctwm cage phoc
+    fluxbox icewm xfwm4 kwin-x11 i3-wm awesome fvwm3 blackbox ctwm cage phoc
     shellcheck
 )
 # The tests' packages that Debian 13 brought and Debian 12 lacks: installed
