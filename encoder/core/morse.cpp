@@ -681,16 +681,19 @@ std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned c
             break;
         // Characters beyond ASCII first: whether the block is plain, and which
         // of them are codes or blanks.
+        // The index of the character that starts at byte i: its key's slot's,
+        // or `unusual` where the key is in neither of its two slots.
+        const auto indexAt = [&](int i) {
+            std::uint32_t bytes4;
+            std::memcpy(&bytes4, q + i, 4);
+            const std::uint32_t key = bytes4 & leadKeeps[bytes4 & 0xFFu];
+            std::size_t slot = slotOf(key);
+            slot = slotKeys_[slot] == key ? slot : (slot + 1) % slotCount;
+            return slotKeys_[slot] == key ? slotIndex_[slot] : unusual;
+        };
         const auto countLeads = [&](int by) {
-            for (std::uint64_t l = leads; l != 0; l &= l - 1) {
-                const int i = std::countr_zero(l);
-                std::uint32_t bytes4;
-                std::memcpy(&bytes4, q + i, 4);
-                const std::uint32_t key = bytes4 & leadKeeps[bytes4 & 0xFFu];
-                std::size_t slot = slotOf(key);
-                slot = slotKeys_[slot] == key ? slot : (slot + 1) % slotCount;
-                keyCounts_[slotKeys_[slot] == key ? slotIndex_[slot] : unusual] += static_cast<std::uint64_t>(by);
-            }
+            for (std::uint64_t l = leads; l != 0; l &= l - 1)
+                keyCounts_[indexAt(std::countr_zero(l))] += static_cast<std::uint64_t>(by);
         };
         const auto giveBack = [&] {
             countLeads(-1);
@@ -706,13 +709,9 @@ std::size_t MorseEncoder::encodeBlocks(const unsigned char *&p, const unsigned c
             keyCounts_[unusualCode] = keyCounts_[unusualBlank] = 0;
             for (std::uint64_t l = leads; l != 0; l &= l - 1) {
                 const int i = std::countr_zero(l);
-                std::uint32_t bytes4;
-                std::memcpy(&bytes4, q + i, 4);
-                const std::uint32_t key = bytes4 & leadKeeps[bytes4 & 0xFFu];
-                std::size_t slot = slotOf(key);
-                slot = slotKeys_[slot] == key ? slot : (slot + 1) % slotCount;
-                codedLeads |= std::uint64_t{slotIndex_[slot] == unusualCode} << i;
-                blankLeads |= std::uint64_t{slotIndex_[slot] == unusualBlank} << i;
+                const auto index = indexAt(i);
+                codedLeads |= std::uint64_t{index == unusualCode} << i;
+                blankLeads |= std::uint64_t{index == unusualBlank} << i;
             }
         }
 
